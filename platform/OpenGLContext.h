@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include <GL/gl.h>
+
+class View;
+class OpenGLPixelFormat;
+
+// An OpenGL context drawing into a view. A context may share its textures and
+// display lists with another.
+class OpenGLContext {
+  public:
+    OpenGLContext(const OpenGLPixelFormat& format, OpenGLContext* shareContext);
+    ~OpenGLContext();
+    OpenGLContext(const OpenGLContext&) = delete;
+    OpenGLContext& operator=(const OpenGLContext&) = delete;
+
+    void setView(View* view);
+    void makeCurrentContext();
+    static void clearCurrentContext();
+    static OpenGLContext* currentContext();
+    void clearDrawable();
+    // Swaps a double-buffered context, flushes a single-buffered one, and copies the
+    // drawable into any texture tied to this context's view.
+    void flushBuffer();
+    // Ties the texture bound to target in this context to the view's drawable.
+    void createTexture(GLenum target, View* view, GLenum internalFormat);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
