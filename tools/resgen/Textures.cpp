@@ -19,9 +19,13 @@ Rgb mix(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Rgb shade(Rgb c, double f) { return {c.r * f, c.g * f, c.b * f}; }
+Rgb shade(Rgb c, double f) {
+    return {c.r * f, c.g * f, c.b * f};
+}
 
-void put(Image& image, int x, int y, Rgb c) { image.set(x, y, c.r, c.g, c.b); }
+void put(Image& image, int x, int y, Rgb c) {
+    image.set(x, y, c.r, c.g, c.b);
+}
 
 } // namespace
 
@@ -71,8 +75,8 @@ Image wallImage(int size) {
             } else {
                 const double tone = 0.8 + 0.35 * hashUnit(33, row, index);
                 // Bricks darken a little toward their edges, as if slightly rounded.
-                const int edge = std::min({inRow - mortar, height - 1 - inRow, inBrick - mortar,
-                                           length - 1 - inBrick});
+                const int edge = std::min(
+                    {inRow - mortar, height - 1 - inRow, inBrick - mortar, length - 1 - inBrick});
                 const double rim = edge < 3 ? 0.8 + 0.066 * edge : 1.0;
                 c = shade(brick, tone * rim * (0.8 + 0.35 * speck));
                 c = mix(c, Rgb{0.35, 0.3, 0.28}, 0.25 * stain.fractal(u * 4, v * 4, 2));
