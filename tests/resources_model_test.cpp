@@ -48,15 +48,23 @@ std::vector<std::vector<int>> solids(const ObjFile& obj) {
 }
 
 // Every edge runs once each way: each edge has exactly two faces, wound consistently.
+// A solid standing on the floor (lowest point at z = 0) may be open along its foot there.
 std::vector<std::string> edgeFaults(const ObjFile& obj, const std::vector<int>& faces) {
     std::map<std::pair<int, int>, int> directed;
+    double lowest = 1e9;
     for (int i : faces)
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             ++directed[{obj.faces[i].v[k], obj.faces[i].v[(k + 1) % 3]}];
+            lowest = std::min(lowest, obj.positions[obj.faces[i].v[k]].z);
+        }
+    auto onFloor = [&](int v) { return lowest == 0 && obj.positions[v].z == 0; };
     std::vector<std::string> faults;
     for (auto [edge, count] : directed) {
         auto back = directed.find({edge.second, edge.first});
-        if (count != 1 || back == directed.end() || back->second != 1)
+        const bool open = back == directed.end();
+        if (count == 1 && open && onFloor(edge.first) && onFloor(edge.second))
+            continue;
+        if (count != 1 || open || back->second != 1)
             faults.push_back("edge " + std::to_string(edge.first + 1) + "-" +
                              std::to_string(edge.second + 1));
     }
@@ -68,7 +76,8 @@ Point faceNormal(const ObjFile& obj, const ObjFace& f) {
     return cross(obj.positions[f.v[1]] - p0, obj.positions[f.v[2]] - p0);
 }
 
-// Positive when the faces are wound counter-clockwise seen from outside.
+// Positive when the faces are wound counter-clockwise seen from outside. Exact also for
+// a solid open along z = 0: faces in that plane would add nothing about the origin.
 double signedVolume(const ObjFile& obj, const std::vector<int>& faces) {
     double volume = 0;
     for (int i : faces) {

@@ -122,7 +122,9 @@ void addFloor(Mesh& mesh, const Maze& maze, const Layout& layout, const BoardSiz
         }
 }
 
-void addBox(Mesh& mesh, const Rect& r, double height, double textureScale) {
+// A wall box open at its foot: the floor hides it, and the shadow volume is the same,
+// since a face turned down is never lit.
+void addWall(Mesh& mesh, const Rect& r, double height, double textureScale) {
     mesh.beginSolid();
     const double x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1, z0 = 0, z1 = height;
     const double s = textureScale;
@@ -134,7 +136,6 @@ void addBox(Mesh& mesh, const Rect& r, double height, double textureScale) {
     mesh.quad("wall", {{{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}}}, {0, 1, 0}, xz);
     mesh.quad("wall", {{{x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1}}}, {-1, 0, 0}, yz);
     mesh.quad("wall", {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}}, {1, 0, 0}, yz);
-    mesh.quad("wall", {{{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}}}, {0, 0, -1}, xy);
 }
 
 // Wall blocks merged into as few boxes as a row-then-column sweep finds. Boxes only
@@ -171,7 +172,7 @@ void addWalls(Mesh& mesh, const Maze& maze, const Layout& layout, const BoardSiz
             by = std::max(end, by + 1);
         }
     for (const Rect& r : boxes)
-        addBox(mesh, r, size.wallHeight, 1.0 / size.wallTexture);
+        addWall(mesh, r, size.wallHeight, 1.0 / size.wallTexture);
 }
 
 } // namespace
