@@ -16,9 +16,8 @@ std::vector<std::string> numberedEntries(const std::string& folder, const std::s
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
             continue;
         std::string digits = name.substr(prefix.size());
-        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) {
-                return std::isdigit(c);
-            }))
+        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(),
+                                              [](unsigned char c) { return std::isdigit(c); }))
             continue;
         found.emplace_back(std::stoul(digits), name);
     }

@@ -17,7 +17,9 @@ namespace {
 
 constexpr int axisCodes[3] = {ABS_X, ABS_Y, ABS_Z};
 
-bool testBit(const unsigned char* bits, int bit) { return bits[bit / 8] & (1u << (bit % 8)); }
+bool testBit(const unsigned char* bits, int bit) {
+    return bits[bit / 8] & (1u << (bit % 8));
+}
 
 bool isAccelerometer(int fd) {
     unsigned char props[INPUT_PROP_CNT / 8 + 1] = {};
@@ -49,7 +51,9 @@ bool sysfsSaysAccelerometer(const std::string& sysfsRoot, const std::string& nod
 EvdevAccelerometer::EvdevAccelerometer(int fd_, std::string path_, std::array<int, 3> resolution_)
     : fd(fd_), path(std::move(path_)), resolution(resolution_) {}
 
-EvdevAccelerometer::~EvdevAccelerometer() { ::close(fd); }
+EvdevAccelerometer::~EvdevAccelerometer() {
+    ::close(fd);
+}
 
 Sample EvdevAccelerometer::sample() {
     // The values come from EVIOCGABS; the queued events are only drained so that the

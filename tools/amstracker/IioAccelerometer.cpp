@@ -37,18 +37,18 @@ Attribute readAttribute(const TextReader& reader, const std::string& folder,
     return Attribute::absent;
 }
 
-bool isBusy(int error) { return error == EBUSY || error == EAGAIN || error == EINTR; }
+bool isBusy(int error) {
+    return error == EBUSY || error == EAGAIN || error == EINTR;
+}
 
 } // namespace
 
 IioAccelerometer::IioAccelerometer(std::string folder_, TextReader reader_)
-    : folder(std::move(folder_)),
-      label(std::filesystem::path(folder).filename().string()),
+    : folder(std::move(folder_)), label(std::filesystem::path(folder).filename().string()),
       reader(std::move(reader_)) {}
 
 std::unique_ptr<IioAccelerometer> IioAccelerometer::open(const std::string& folder,
-                                                         std::string& problem,
-                                                         TextReader reader) {
+                                                         std::string& problem, TextReader reader) {
     std::unique_ptr<IioAccelerometer> device(new IioAccelerometer(folder, std::move(reader)));
     std::error_code error;
     for (const char* axis : axes) {
@@ -78,8 +78,8 @@ std::unique_ptr<IioAccelerometer> IioAccelerometer::open(const std::string& fold
         if (matrix)
             device->matrix = *matrix;
         else
-            std::fprintf(stderr, "amstracker: %s: ignoring unreadable %s\n",
-                         device->label.c_str(), name);
+            std::fprintf(stderr, "amstracker: %s: ignoring unreadable %s\n", device->label.c_str(),
+                         name);
         break;
     }
     return device;

@@ -15,8 +15,8 @@ namespace amstracker {
 class IioAccelerometer : public Accelerometer {
   public:
     // None, with problem set to one line, when the folder is not a usable accelerometer.
-    static std::unique_ptr<IioAccelerometer>
-    open(const std::string& folder, std::string& problem, TextReader reader = readTextFile);
+    static std::unique_ptr<IioAccelerometer> open(const std::string& folder, std::string& problem,
+                                                  TextReader reader = readTextFile);
 
     Sample sample() override;
 

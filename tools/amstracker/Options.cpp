@@ -62,8 +62,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             break;
         case 'u':
             if (!parseInterval(optarg, result.options.interval)) {
-                result.error = std::string("bad interval \"") + optarg +
-                               "\" (seconds, from 0.001 to 3600)";
+                result.error =
+                    std::string("bad interval \"") + optarg + "\" (seconds, from 0.001 to 3600)";
                 return result;
             }
             break;

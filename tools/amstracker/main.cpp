@@ -52,9 +52,13 @@ Written writeAll(const std::string& text) {
     return Written::ok;
 }
 
-void fail(const std::string& line) { std::fprintf(stderr, "amstracker: %s\n", line.c_str()); }
+void fail(const std::string& line) {
+    std::fprintf(stderr, "amstracker: %s\n", line.c_str());
+}
 
-int64_t nanos(const timespec& t) { return int64_t(t.tv_sec) * nanosPerSecond + t.tv_nsec; }
+int64_t nanos(const timespec& t) {
+    return int64_t(t.tv_sec) * nanosPerSecond + t.tv_nsec;
+}
 
 timespec fromNanos(int64_t n) {
     return {static_cast<time_t>(n / nanosPerSecond), static_cast<long>(n % nanosPerSecond)};
