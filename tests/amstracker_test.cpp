@@ -189,6 +189,19 @@ TEST(AmstrackerIio, FindsFirstAccelerometerInDeviceNumberOrder) {
     EXPECT_NEAR(found->sample().reading.z, 2000 / 9.80665 * 44.0, 1e-6); // iio:device2, not 10
 }
 
+TEST(AmstrackerIio, DeviceFolderMayBeALink) {
+    // As in the real sysfs, where each iio:deviceN links to the device's own folder.
+    FakeTree tree;
+    tree.accelerometer(7, 0, 0, 1000);
+    tree.write(7, "in_accel_scale", oneGPerThousand);
+    std::filesystem::rename(tree.device(7), tree.sysfs() + "/real-device");
+    std::filesystem::create_directory_symlink(tree.sysfs() + "/real-device", tree.device(0));
+    std::string problem;
+    auto found = findIioAccelerometer(tree.sysfs(), problem);
+    ASSERT_TRUE(found) << problem;
+    expectReading(found->sample(), 0, 0, 44.0);
+}
+
 TEST(AmstrackerIio, BadScaleIsReportedWhenNothingElseWorks) {
     FakeTree tree;
     tree.accelerometer(0, 0, 0, 1000);
