@@ -84,6 +84,15 @@ void collectControls(LoadedInterface& ui) {
         ui.textFields[text(field->objectName())] = std::make_unique<WidgetTextField>(field);
 }
 
+QStringList& loaderMessages() {
+    static QStringList messages;
+    return messages;
+}
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    loaderMessages().append(message);
+}
+
 std::unique_ptr<LoadedInterface> loadInterface(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -92,7 +101,15 @@ std::unique_ptr<LoadedInterface> loadInterface(const std::string& path) {
     }
     QUiLoader loader;
     auto ui = std::make_unique<LoadedInterface>();
+    // The loader also warns about a file it cannot read; its error string says the same,
+    // in our one line. Warnings about a file it did read are passed on.
+    loaderMessages().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
     ui->root.reset(loader.load(&file));
+    qInstallMessageHandler(previous);
+    if (ui->root)
+        for (const QString& message : loaderMessages())
+            qWarning("%s", qUtf8Printable(message));
     if (!ui->root) {
         systemLog("Tiltwell: cannot read the interface file %s: %s", path.c_str(),
                   loader.errorString().toUtf8().constData());

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+#include "platform/OpenGLContext.h"
+#include "platform/OpenGLPixelFormat.h"
+#include "platform/Timer.h"
+#include "platform/WidgetControls.h"
+#include "platform/Window.h"
+
+namespace {
+
+const OpenGLPixelFormatAttribute doubleBuffered[] = {OpenGLPFADoubleBuffer, OpenGLPFAColorSize, 24,
+                                                     OpenGLPFADepthSize,    16,                 0};
+const OpenGLPixelFormatAttribute singleBuffered[] = {OpenGLPFAColorSize, 24, OpenGLPFADepthSize,
+                                                     24, 0};
+
+// A top-level window holding one view of the given size.
+struct TestWindow {
+    QWidget window;
+    QWidget* viewWidget;
+    View view;
+    TestWindow(int x, int width, int height)
+        : viewWidget(new QWidget(&window)), view((viewWidget->setFixedSize(width, height), viewWidget)) {
+        window.setGeometry(x, 0, width, height);
+        window.show();
+    }
+};
+
+using RGBA = std::array<unsigned char, 4>;
+
+RGBA texel(GLuint texture, int x, int y, int width, int height) {
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const size_t at = (size_t(y) * width + x) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+void clearTo(float r, float g, float b) {
+    glClearColor(r, g, b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+class SharedContexts : public testing::Test {
+  protected:
+    TestWindow primaryWindow{0, 96, 64};
+    TestWindow surfaceWindow{200, 64, 32};
+    OpenGLPixelFormat primaryFormat{doubleBuffered};
+    OpenGLPixelFormat surfaceFormat{singleBuffered};
+    OpenGLContext primary{primaryFormat, nullptr};
+    OpenGLContext surface{surfaceFormat, &primary};
+    GLuint texture = 0;
+
+    void SetUp() override {
+        primary.setView(&primaryWindow.view);
+        surface.setView(&surfaceWindow.view);
+        primary.makeCurrentContext();
+        ASSERT_EQ(OpenGLContext::currentContext(), &primary);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        primary.createTexture(GL_TEXTURE_2D, &surfaceWindow.view, GL_RGBA);
+    }
+    void TearDown() override { OpenGLContext::clearCurrentContext(); }
+};
+
+TEST_F(SharedContexts, TextureTakesTheViewsSize) {
+    GLint width = -1, height = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 32);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SharedContexts, EachFlushOfTheSurfaceRefreshesTheTexture) {
+    for (const RGBA expected : {RGBA{255, 0, 0, 255}, RGBA{0, 255, 0, 255}}) {
+        surface.makeCurrentContext();
+        ASSERT_EQ(OpenGLContext::currentContext(), &surface);
+        clearTo(expected[0] / 255.0f, expected[1] / 255.0f, expected[2] / 255.0f);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        surface.flushBuffer();
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(bound, 0) << "the flush leaves the surface context's binding alone";
+        EXPECT_EQ(OpenGLContext::currentContext(), &surface);
+
+        primary.makeCurrentContext();
+        EXPECT_EQ(texel(texture, 0, 0, 64, 32), expected);
+        EXPECT_EQ(texel(texture, 63, 31, 64, 32), expected);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST_F(SharedContexts, FlushOfAnotherViewLeavesTheTextureAlone) {
+    surface.makeCurrentContext();
+    clearTo(1, 0, 0);
+    surface.flushBuffer();
+    primary.makeCurrentContext();
+    clearTo(0, 0, 1);
+    primary.flushBuffer();
+    EXPECT_EQ(texel(texture, 10, 10, 64, 32), (RGBA{255, 0, 0, 255}));
+}
+
+TEST_F(SharedContexts, FlushShowsTheFrameOnScreen) {
+    struct Case {
+        OpenGLContext* context;
+        TestWindow* window;
+    };
+    for (const Case& c : {Case{&primary, &primaryWindow}, Case{&surface, &surfaceWindow}}) {
+        c.context->makeCurrentContext();
+        clearTo(0, 0, 1);
+        c.context->flushBuffer();
+        glFinish();
+        QCoreApplication::processEvents();
+        const QImage shot = c.window->window.screen()
+                                ->grabWindow(c.window->window.winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.pixel(5, 5), qRgb(0, 0, 255)) << (c.context == &primary ? "primary" : "surface");
+    }
+}
+
+TEST_F(SharedContexts, ClearingTheCurrentContextLeavesNone) {
+    OpenGLContext::clearCurrentContext();
+    EXPECT_EQ(OpenGLContext::currentContext(), nullptr);
+    surface.clearDrawable();
+    surface.makeCurrentContext(); // no view: logged, not current
+    surface.flushBuffer();
+    EXPECT_EQ(OpenGLContext::currentContext(), nullptr);
+}
+
+TEST(WidgetControls, SlidersMapTheirIntegerRangeOntoFloats) {
+    struct Case {
+        int minimum, maximum, value;
+        QVariant low, high;
+        float expected;
+    };
+    for (const Case& c : {Case{0, 900, 500, 10.0, 100.0, 60},  // sensitivity
+                          Case{0, 1000, 500, 0.0, 2.0, 1},     // speed
+                          Case{0, 1000, 1000, 0.0, 2.0, 2},
+                          Case{0, 100, 40, QVariant(), QVariant(), 40}, // plain integer slider
+                          Case{5, 5, 5, 0.0, 2.0, 5}}) {               // no range to map
+        QSlider slider;
+        slider.setRange(c.minimum, c.maximum);
+        slider.setValue(c.value);
+        slider.setProperty("floatMinimum", c.low);
+        slider.setProperty("floatMaximum", c.high);
+        EXPECT_FLOAT_EQ(WidgetSlider(&slider).floatValue(), c.expected);
+    }
+}
+
+TEST(WidgetControls, CheckBoxStatesAndTextField) {
+    QCheckBox box;
+    box.setTristate(true);
+    WidgetCheckBox check(&box);
+    for (auto [state, expected] : {std::pair{Qt::Checked, 1}, std::pair{Qt::Unchecked, 0},
+                                   std::pair{Qt::PartiallyChecked, -1}}) {
+        box.setCheckState(state);
+        EXPECT_EQ(check.state(), expected);
+    }
+    QLineEdit line;
+    WidgetTextField(&line).setStringValue("97.50 fps");
+    EXPECT_EQ(line.text(), "97.50 fps");
+}
+
+TEST(RunLoopTimer, RepeatsOrFiresOnce) {
+    for (bool repeats : {true, false}) {
+        int fired = 0;
+        Timer* seen = nullptr;
+        auto timer = Timer::scheduledTimer(
+            0.0001,
+            [&](Timer* t) {
+                ++fired;
+                seen = t;
+            },
+            repeats);
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_EQ(seen, timer.get());
+        if (repeats)
+            EXPECT_GT(fired, 2);
+        else
+            EXPECT_EQ(fired, 1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
