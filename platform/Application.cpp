@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QSlider>
@@ -120,6 +121,25 @@ std::unique_ptr<LoadedInterface> loadInterface(const std::string& path) {
     return ui;
 }
 
+// A window that must stay while the game runs (its view is drawn every frame) has no
+// close button and refuses to close; it does not count as a window keeping the game open.
+class RefuseClose : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+void keepOpen(QWidget* panel) {
+    panel->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    panel->setAttribute(Qt::WA_QuitOnClose, false);
+    panel->installEventFilter(new RefuseClose(panel));
+}
+
 // Takes each window out of the hidden root and shows it where the file placed it.
 void showWindows(LoadedInterface& ui) {
     for (auto& [name, window] : ui.windows) {
@@ -127,9 +147,9 @@ void showWindows(LoadedInterface& ui) {
         const QPoint place = panel->pos();
         panel->setParent(nullptr, Qt::Window);
         panel->move(place);
-        // A window marked so does not keep the game running once the others are closed.
-        const QVariant quits = panel->property("quitOnClose");
-        panel->setAttribute(Qt::WA_QuitOnClose, !quits.isValid() || quits.toBool());
+        const QVariant closable = panel->property("closable");
+        if (closable.isValid() && !closable.toBool())
+            keepOpen(panel);
         ui.panels.emplace_back(panel);
         panel->show();
     }
@@ -155,7 +175,9 @@ void onTerminate(int) {
 
 void requestQuit() {
     quitRequested = true;
-    QCoreApplication::quit();
+    // Straight out of the run loop: quit() would close the other windows first, and
+    // frames in between would find their views gone.
+    QCoreApplication::exit(0);
 }
 
 void watchTermination(QObject* owner) {
@@ -189,6 +211,7 @@ const DelegateClass* findDelegateClass(const std::string& name) {
 int applicationMain(int argc, char** argv) {
     QApplication app(argc, argv);
     watchTermination(&app);
+    app.setQuitOnLastWindowClosed(false);
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, requestQuit);
 
     const std::optional<std::string> path = Bundle::main().pathForResource("Tiltwell", "ui");

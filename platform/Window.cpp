@@ -41,9 +41,9 @@ View::View(QWidget* widget) : impl(std::make_unique<Impl>()) { impl->widget = wi
 
 View::~View() = default;
 
-Rect View::frame() const {
-    return {{0, 0}, {float(impl->widget->width()), float(impl->widget->height())}};
-}
+// The game sizes viewports and the view's texture from the frame, so it is given in
+// the drawable's pixels (on a scaled screen Qt's sizes are in larger units).
+Rect View::frame() const { return {{0, 0}, {float(pixelWidth()), float(pixelHeight())}}; }
 
 int View::pixelWidth() const {
     return int(impl->widget->width() * impl->widget->devicePixelRatioF() + 0.5);

@@ -29,9 +29,8 @@ class View {
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    // In points.
+    // Frame and size in device pixels: the size of the drawable.
     Rect frame() const;
-    // In device pixels, the size of the drawable.
     int pixelWidth() const;
     int pixelHeight() const;
 

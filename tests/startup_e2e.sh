@@ -109,13 +109,15 @@ ticks=$(getconf CLK_TCK)
 import -window "$primary" "$out/primary.png" || true
 import -window "$surface" "$out/surface.png" || true
 
-# Closing the reflection window leaves the game running; closing the main one ends it.
+# The reflection window, which the ball wears, stays; closing the main window ends the game.
 "$close_window" "$surface"
 sleep 1
-kill -0 "$pid" 2>/dev/null || fail "closing the reflection window ended the game"
+kill -0 "$pid" 2>/dev/null || fail "asking the reflection window to close ended the game"
+[[ -n "$(window_named "Tiltwell Reflection")" ]] || fail "the reflection window closed"
 "$close_window" "$primary"
 wait_exit
 [[ "$status" -eq 0 ]] || fail "exit status $status after closing the main window"
+! grep -q 'could not be made current' "$log" || fail "a frame found its view gone"
 
 # --- SIGTERM ---------------------------------------------------------------------------
 start_game "$bundle" "$out/term.log"
@@ -124,6 +126,7 @@ sleep 1
 kill -TERM "$pid"
 wait_exit
 [[ "$status" -eq 0 ]] || fail "exit status $status after SIGTERM"
+! grep -q "could not be made current" "$out/term.log" || fail "a frame found its view gone"
 
 # --- interface files that do not serve ---------------------------------------------
 broken() { # <name> <edit of Tiltwell.ui, or "remove">

@@ -106,6 +106,22 @@ TEST_F(SharedContexts, EachFlushOfTheSurfaceRefreshesTheTexture) {
     }
 }
 
+// Texture row 0 is the drawable's bottom row, as OpenGL reads a framebuffer.
+TEST_F(SharedContexts, TextureHoldsTheDrawableTheRightWayUp) {
+    surface.makeCurrentContext();
+    clearTo(0, 1, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 16, 8); // bottom-left corner
+    clearTo(1, 0, 0);
+    glDisable(GL_SCISSOR_TEST);
+    surface.flushBuffer();
+    primary.makeCurrentContext();
+    EXPECT_EQ(texel(texture, 0, 0, 64, 32), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(texel(texture, 15, 7, 64, 32), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(texel(texture, 16, 7, 64, 32), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(texel(texture, 0, 31, 64, 32), (RGBA{0, 255, 0, 255}));
+}
+
 TEST_F(SharedContexts, FlushOfAnotherViewLeavesTheTextureAlone) {
     surface.makeCurrentContext();
     clearTo(1, 0, 0);
