@@ -13,11 +13,20 @@
 #include "platform/Timer.h"
 #include "platform/Window.h"
 
+// clang-format off
 const OpenGLPixelFormatAttribute primaryPixelAttributes[9] = {
-    OpenGLPFAAccelerated, OpenGLPFADoubleBuffer, OpenGLPFAColorSize,   24, OpenGLPFADepthSize,
-    16,                   OpenGLPFAStencilSize,  1,                    0};
+    OpenGLPFAAccelerated,
+    OpenGLPFADoubleBuffer,
+    OpenGLPFAColorSize, 24,
+    OpenGLPFADepthSize, 16,
+    OpenGLPFAStencilSize, 1,
+    0};
 const OpenGLPixelFormatAttribute surfacePixelAttributes[6] = {
-    OpenGLPFAAccelerated, OpenGLPFAColorSize, 24, OpenGLPFADepthSize, 24, 0};
+    OpenGLPFAAccelerated,
+    OpenGLPFAColorSize, 24,
+    OpenGLPFADepthSize, 24,
+    0};
+// clang-format on
 
 // The interface file names this class and wires these outlets.
 static const bool controllerRegistered = registerDelegate<Controller>(
@@ -99,7 +108,8 @@ void Controller::setupGL() {
     GLCheckError();
 
     startTime = currentTime();
-    timer = Timer::scheduledTimer(0.0001, [this](Timer* t) { timerFired(t); }, true);
+    timer = Timer::scheduledTimer(
+        0.0001, [this](Timer* t) { timerFired(t); }, true);
 }
 
 void GLCheckError() {

@@ -58,7 +58,9 @@ class LoadedInterface : public InterfaceObjects {
     }
 };
 
-std::string text(const QString& s) { return s.toStdString(); }
+std::string text(const QString& s) {
+    return s.toStdString();
+}
 
 // Each direct child of the file's hidden root is a window; its content view is the
 // child widget marked "contentView", or the window itself.

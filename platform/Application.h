@@ -41,31 +41,41 @@ void registerDelegateClass(const std::string& name, DelegateClass delegateClass)
 const DelegateClass* findDelegateClass(const std::string& name);
 
 // An outlet: a member of the delegate set from the interface object of that name.
-template <class D>
-struct Outlet {
+template <class D> struct Outlet {
     const char* name;
-    std::variant<Window* D::*, CheckBox* D::*, Slider* D::*, TextField* D::*> member;
+    std::variant<Window * D::*, CheckBox * D::*, Slider * D::*, TextField * D::*> member;
 };
 
 namespace outlet_detail {
-inline Window* find(const InterfaceObjects& o, const std::string& n, Window*) { return o.window(n); }
+inline Window* find(const InterfaceObjects& o, const std::string& n, Window*) {
+    return o.window(n);
+}
 inline CheckBox* find(const InterfaceObjects& o, const std::string& n, CheckBox*) {
     return o.checkBox(n);
 }
-inline Slider* find(const InterfaceObjects& o, const std::string& n, Slider*) { return o.slider(n); }
+inline Slider* find(const InterfaceObjects& o, const std::string& n, Slider*) {
+    return o.slider(n);
+}
 inline TextField* find(const InterfaceObjects& o, const std::string& n, TextField*) {
     return o.textField(n);
 }
-inline const char* kindName(Window*) { return "window"; }
-inline const char* kindName(CheckBox*) { return "check box"; }
-inline const char* kindName(Slider*) { return "slider"; }
-inline const char* kindName(TextField*) { return "text field"; }
+inline const char* kindName(Window*) {
+    return "window";
+}
+inline const char* kindName(CheckBox*) {
+    return "check box";
+}
+inline const char* kindName(Slider*) {
+    return "slider";
+}
+inline const char* kindName(TextField*) {
+    return "text field";
+}
 } // namespace outlet_detail
 
 // Registers D under name with its outlet table. D is made with new and lives as long
 // as the application; it answers applicationDidFinishLaunching(void*).
-template <class D>
-bool registerDelegate(const std::string& name, std::vector<Outlet<D>> outlets) {
+template <class D> bool registerDelegate(const std::string& name, std::vector<Outlet<D>> outlets) {
     DelegateClass delegateClass;
     delegateClass.make = [name, outlets](const InterfaceObjects& objects,
                                          std::string& error) -> std::shared_ptr<void> {

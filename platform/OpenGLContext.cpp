@@ -40,7 +40,8 @@ OpenGLContext::OpenGLContext(const OpenGLPixelFormat& format, OpenGLContext* sha
         impl->context.setShareContext(&shareContext->impl->context);
     if (!impl->context.create())
         systemLog("OpenGL context could not be made");
-    else if (shareContext && !QOpenGLContext::areSharing(&impl->context, &shareContext->impl->context))
+    else if (shareContext &&
+             !QOpenGLContext::areSharing(&impl->context, &shareContext->impl->context))
         systemLog("OpenGL context does not share with the context asked for");
     liveContexts().push_back(this);
 }
@@ -80,7 +81,9 @@ OpenGLContext* OpenGLContext::currentContext() {
     return nullptr;
 }
 
-void OpenGLContext::clearDrawable() { setView(nullptr); }
+void OpenGLContext::clearDrawable() {
+    setView(nullptr);
+}
 
 void OpenGLContext::flushBuffer() {
     if (!impl->window)

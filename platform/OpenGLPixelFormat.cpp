@@ -126,17 +126,32 @@ void OpenGLPixelFormat::getValues(int32_t* value, OpenGLPixelFormatAttribute att
     if (screen != 0)
         return;
     switch (attribute) {
-    case OpenGLPFAColorSize: *value = g.colorSize; break;
-    case OpenGLPFAAlphaSize: *value = g.alphaSize; break;
-    case OpenGLPFADepthSize: *value = g.depthSize; break;
-    case OpenGLPFAStencilSize: *value = g.stencilSize; break;
-    case OpenGLPFADoubleBuffer: *value = g.doubleBuffer; break;
-    case OpenGLPFAAccelerated: *value = g.accelerated; break;
-    default: break;
+    case OpenGLPFAColorSize:
+        *value = g.colorSize;
+        break;
+    case OpenGLPFAAlphaSize:
+        *value = g.alphaSize;
+        break;
+    case OpenGLPFADepthSize:
+        *value = g.depthSize;
+        break;
+    case OpenGLPFAStencilSize:
+        *value = g.stencilSize;
+        break;
+    case OpenGLPFADoubleBuffer:
+        *value = g.doubleBuffer;
+        break;
+    case OpenGLPFAAccelerated:
+        *value = g.accelerated;
+        break;
+    default:
+        break;
     }
 }
 
-const QSurfaceFormat& OpenGLPixelFormat::surfaceFormat() const { return impl->format; }
+const QSurfaceFormat& OpenGLPixelFormat::surfaceFormat() const {
+    return impl->format;
+}
 
 bool OpenGLPixelFormat::doubleBuffered() const {
     return impl->format.swapBehavior() != QSurfaceFormat::SingleBuffer;

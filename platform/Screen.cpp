@@ -15,7 +15,9 @@ Rect rectFromTopLeft(int x, int y, int width, int height, int mainScreenHeight) 
 }
 
 namespace {
-QScreen* mainScreen() { return QGuiApplication::primaryScreen(); }
+QScreen* mainScreen() {
+    return QGuiApplication::primaryScreen();
+}
 } // namespace
 
 Point mouseLocation() {

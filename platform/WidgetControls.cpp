@@ -7,9 +7,12 @@
 
 int WidgetCheckBox::state() const {
     switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return -1;
-    default: return 0;
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return -1;
+    default:
+        return 0;
     }
 }
 

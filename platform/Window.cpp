@@ -37,13 +37,17 @@ struct View::Impl {
     QSurfaceFormat format;
 };
 
-View::View(QWidget* widget) : impl(std::make_unique<Impl>()) { impl->widget = widget; }
+View::View(QWidget* widget) : impl(std::make_unique<Impl>()) {
+    impl->widget = widget;
+}
 
 View::~View() = default;
 
 // The game sizes viewports and the view's texture from the frame, so it is given in
 // the drawable's pixels (on a scaled screen Qt's sizes are in larger units).
-Rect View::frame() const { return {{0, 0}, {float(pixelWidth()), float(pixelHeight())}}; }
+Rect View::frame() const {
+    return {{0, 0}, {float(pixelWidth()), float(pixelHeight())}};
+}
 
 int View::pixelWidth() const {
     return int(impl->widget->width() * impl->widget->devicePixelRatioF() + 0.5);
@@ -81,4 +85,6 @@ Window::Window(QWidget* widget, View* contentView) : panel(widget), view(content
 
 Window::~Window() = default;
 
-std::string Window::title() const { return panel->windowTitle().toStdString(); }
+std::string Window::title() const {
+    return panel->windowTitle().toStdString();
+}

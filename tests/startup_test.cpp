@@ -27,9 +27,9 @@ TEST(VectorHelpers, CrossFollowsTheRightHandRule) {
     struct Case {
         Triple a, b, out;
     };
-    for (const Case& c : {Case{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-                          Case{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
-                          Case{{1, 2, 3}, {4, 5, 6}, {-3, 6, -3}}}) {
+    for (const Case& c :
+         {Case{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, Case{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+          Case{{1, 2, 3}, {4, 5, 6}, {-3, 6, -3}}}) {
         float a[3] = {c.a.x, c.a.y, c.a.z}, b[3] = {c.b.x, c.b.y, c.b.z}, out[3];
         cross(a, b, out);
         expectTriple(out, c.out);
@@ -74,7 +74,9 @@ class GLDiagnostics : public testing::Test {
     }
 };
 
-TEST_F(GLDiagnostics, NoErrorPrintsNothing) { EXPECT_EQ(checked(), ""); }
+TEST_F(GLDiagnostics, NoErrorPrintsNothing) {
+    EXPECT_EQ(checked(), "");
+}
 
 TEST_F(GLDiagnostics, ReportsOneErrorWithItsCodeAndText) {
     glEnable(0xFFFF); // not a capability
@@ -118,8 +120,8 @@ TEST_F(GLDiagnostics, FormatsGrantAtLeastWhatTheyAsk) {
         const uint32_t* attributes;
         int32_t doubleBuffer, minDepth, minStencil;
     };
-    for (const Case& c : {Case{primaryPixelAttributes, 1, 16, 1},
-                          Case{surfacePixelAttributes, 0, 24, 0}}) {
+    for (const Case& c :
+         {Case{primaryPixelAttributes, 1, 16, 1}, Case{surfacePixelAttributes, 0, 24, 0}}) {
         OpenGLPixelFormat format(c.attributes);
         int32_t color = 0, depth = 0, stencil = 0, doubleBuffer = -1, accelerated = -1;
         format.getValues(&color, OpenGLPFAColorSize, 0);

@@ -4,9 +4,9 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
-#include <QLineEdit>
 #include <QSlider>
 #include <QTimer>
 #include <QVariant>
@@ -23,10 +23,10 @@
 
 namespace {
 
-const OpenGLPixelFormatAttribute doubleBuffered[] = {OpenGLPFADoubleBuffer, OpenGLPFAColorSize, 24,
-                                                     OpenGLPFADepthSize,    16,                 0};
-const OpenGLPixelFormatAttribute singleBuffered[] = {OpenGLPFAColorSize, 24, OpenGLPFADepthSize,
-                                                     24, 0};
+const OpenGLPixelFormatAttribute doubleBuffered[] = {
+    OpenGLPFADoubleBuffer, OpenGLPFAColorSize, 24, OpenGLPFADepthSize, 16, 0};
+const OpenGLPixelFormatAttribute singleBuffered[] = {OpenGLPFAColorSize, 24, OpenGLPFADepthSize, 24,
+                                                     0};
 
 // A top-level window holding one view of the given size.
 struct TestWindow {
@@ -34,7 +34,8 @@ struct TestWindow {
     QWidget* viewWidget;
     View view;
     TestWindow(int x, int width, int height)
-        : viewWidget(new QWidget(&window)), view((viewWidget->setFixedSize(width, height), viewWidget)) {
+        : viewWidget(new QWidget(&window)),
+          view((viewWidget->setFixedSize(width, height), viewWidget)) {
         window.setGeometry(x, 0, width, height);
         window.show();
     }
@@ -148,7 +149,8 @@ TEST_F(SharedContexts, FlushShowsTheFrameOnScreen) {
                                 .toImage()
                                 .convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(shot.isNull());
-        EXPECT_EQ(shot.pixel(5, 5), qRgb(0, 0, 255)) << (c.context == &primary ? "primary" : "surface");
+        EXPECT_EQ(shot.pixel(5, 5), qRgb(0, 0, 255))
+            << (c.context == &primary ? "primary" : "surface");
     }
 }
 
@@ -167,11 +169,11 @@ TEST(WidgetControls, SlidersMapTheirIntegerRangeOntoFloats) {
         QVariant low, high;
         float expected;
     };
-    for (const Case& c : {Case{0, 900, 500, 10.0, 100.0, 60},  // sensitivity
-                          Case{0, 1000, 500, 0.0, 2.0, 1},     // speed
+    for (const Case& c : {Case{0, 900, 500, 10.0, 100.0, 60}, // sensitivity
+                          Case{0, 1000, 500, 0.0, 2.0, 1},    // speed
                           Case{0, 1000, 1000, 0.0, 2.0, 2},
                           Case{0, 100, 40, QVariant(), QVariant(), 40}, // plain integer slider
-                          Case{5, 5, 5, 0.0, 2.0, 5}}) {               // no range to map
+                          Case{5, 5, 5, 0.0, 2.0, 5}}) {                // no range to map
         QSlider slider;
         slider.setRange(c.minimum, c.maximum);
         slider.setValue(c.value);
