@@ -53,8 +53,7 @@ void reprojectUnderSphere(btManifoldPoint& cp, const btCollisionObjectWrapper* s
 }
 
 bool edgeContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int partId0,
-                      int index0, const btCollisionObjectWrapper* wrap1, int partId1,
-                      int index1) {
+                      int index0, const btCollisionObjectWrapper* wrap1, int partId1, int index1) {
     const btCollisionObjectWrapper* meshWrap = isTriangle(wrap1) ? wrap1 : wrap0;
     const btCollisionObjectWrapper* otherWrap = meshWrap == wrap1 ? wrap0 : wrap1;
     if (!isTriangle(meshWrap))
@@ -175,7 +174,9 @@ void refreshSphereContacts(btPersistentManifold& manifold) {
     dropRepeatedContacts(manifold);
 }
 
-void installEdgeContactHook() { gContactAddedCallback = edgeContactAdded; }
+void installEdgeContactHook() {
+    gContactAddedCallback = edgeContactAdded;
+}
 
 void releaseCollision(NewtonCollision* collision) {
     if (--collision->references > 0)

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "physics/Newton.h"
 

@@ -26,7 +26,9 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 
 namespace {
 
-NewtonWorld* mutableWorld(const NewtonWorld* world) { return const_cast<NewtonWorld*>(world); }
+NewtonWorld* mutableWorld(const NewtonWorld* world) {
+    return const_cast<NewtonWorld*>(world);
+}
 
 void applyForces(NewtonWorld& world) {
     for (auto& body : world.bodies) {
@@ -91,9 +93,13 @@ NewtonWorld::~NewtonWorld() {
         delete collision;
 }
 
-NewtonWorld* NewtonCreate(NewtonAllocMemory, NewtonFreeMemory) { return new NewtonWorld(); }
+NewtonWorld* NewtonCreate(NewtonAllocMemory, NewtonFreeMemory) {
+    return new NewtonWorld();
+}
 
-void NewtonDestroy(const NewtonWorld* world) { delete kit::mutableWorld(world); }
+void NewtonDestroy(const NewtonWorld* world) {
+    delete kit::mutableWorld(world);
+}
 
 void NewtonUpdate(const NewtonWorld* handle, float timestep) {
     NewtonWorld& world = *kit::mutableWorld(handle);
@@ -118,7 +124,9 @@ void NewtonUpdate(const NewtonWorld* handle, float timestep) {
         kit::step(world, length);
 }
 
-float NewtonGetTimeStep(const NewtonWorld* world) { return world->timeStep; }
+float NewtonGetTimeStep(const NewtonWorld* world) {
+    return world->timeStep;
+}
 
 void NewtonWorldUnfreezeBody(const NewtonWorld*, const NewtonBody* body) {
     body->rigid->activate(true);

@@ -43,7 +43,8 @@ Roll rollAcrossGrid(bool flipped, bool ballFirst) {
 TEST(Rolling, NoBumpsAtTriangleSeams) {
     for (bool flipped : {false, true}) {
         for (bool ballFirst : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "flipped " << flipped << " ball first " << ballFirst);
+            SCOPED_TRACE(testing::Message()
+                         << "flipped " << flipped << " ball first " << ballFirst);
             Roll roll = rollAcrossGrid(flipped, ballFirst);
             EXPECT_NEAR(roll.lowest, 0.4f, 0.001f);
             EXPECT_NEAR(roll.highest, 0.4f, 0.001f);
@@ -67,7 +68,8 @@ TEST(Rolling, DownASlopeAsASolidBallDoes) {
     for (int i = 0; i < 90; ++i)
         NewtonUpdate(world, 1.0f / 60.0f);
     // Rolling, not sliding: a = 5/7 g sin(10 deg).
-    float expected = 5.0f / 7.0f * 9.8f * std::sin(10.0f * static_cast<float>(M_PI) / 180.0f) * 1.5f;
+    float expected =
+        5.0f / 7.0f * 9.8f * std::sin(10.0f * static_cast<float>(M_PI) / 180.0f) * 1.5f;
     EXPECT_NEAR(length(velocity(ball)), expected, 0.02f * expected);
     NewtonDestroy(world);
 }

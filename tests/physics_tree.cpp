@@ -48,8 +48,8 @@ TEST_F(TreeTest, FacesReachTheKitInOrderWithTheirOwnWinding) {
     EXPECT_EQ(tree->kind, NewtonCollision::Kind::tree);
     EXPECT_TRUE(tree->built);
     EXPECT_EQ(tree->references, 1);
-    const std::vector<float> expected = {0, 0, 0, 1, 0, 0, 0, 1, 0,  //
-                                         5, 6, 7, 0, 1, 0, 1, 0, 0,  //
+    const std::vector<float> expected = {0, 0, 0, 1, 0, 0, 0, 1, 0, //
+                                         5, 6, 7, 0, 1, 0, 1, 0, 0, //
                                          0, 1, 0, 0, 0, 0, 5, 6, 7};
     EXPECT_EQ(tree->faceVertices, expected);
     EXPECT_EQ(tree->faceAttributes, std::vector<int>(3, NewtonMaterialGetDefaultGroupID(world)));
