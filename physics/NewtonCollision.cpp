@@ -9,9 +9,9 @@
 
 namespace {
 
-// The model's faces may be wound either way, so both sides of a face count.
 constexpr btScalar kTreeSearchMargin = 0.01f;
 
+// The model's faces may be wound either way, so both sides of a face count.
 constexpr int kEdgeFlags = BT_TRIANGLE_CONVEX_DOUBLE_SIDED | BT_TRIANGLE_CONCAVE_DOUBLE_SIDED;
 
 NewtonCollision* mutableCollision(const NewtonCollision* collision) {

@@ -104,7 +104,9 @@ void NewtonDestroy(const NewtonWorld* world) {
 void NewtonUpdate(const NewtonWorld* handle, float timestep) {
     NewtonWorld& world = *kit::mutableWorld(handle);
     if (!std::isfinite(timestep) || timestep < 0.0f) {
-        kit::log("Physics: ignored a world step of %g s", static_cast<double>(timestep));
+        if (!world.warnedBadStep)
+            kit::log("Physics: ignored a world step of %g s", static_cast<double>(timestep));
+        world.warnedBadStep = true;
         return;
     }
     // A step too short for the solver to tell from none does nothing.
