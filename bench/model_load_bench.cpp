@@ -12,7 +12,8 @@ namespace {
 
 // A 50 x 30 grid of quads, each cut in two: 1581 positions and 3000 faces.
 std::string writeGridModel() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tiltwell-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tiltwell-bench-XXXXXX").string();
     std::string folder = mkdtemp(pattern.data());
     std::string path = folder + "/grid.obj";
     std::ofstream out(path, std::ios::binary);
