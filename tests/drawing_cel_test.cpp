@@ -237,6 +237,17 @@ TEST_F(Cel, ComboRunsFollowTextureNamesAndColoursChangePerFace) {
     EXPECT_EQ(pointer, static_cast<void*>(mesh.model->vertices));
 }
 
+TEST_F(Cel, FacesWithoutMaterialAreDrawnInNeutralGrey) {
+    writeRamp("1\n");
+    for (auto draw : {&OBJModel::renderCel, &OBJModel::renderCombo}) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        MeshBuilder mesh = sheet(Vector(0, 1, 2), nullptr);
+        ((*mesh.model).*draw)();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_TRUE(sameColor(pixelAt(gl, 0, 0), 178, 178, 178)) << pixelAt(gl, 0, 0).r;
+    }
+}
+
 TEST_F(Cel, BothWaysLeaveInitialStateAndTheirOutlineSettings) {
     writeRamp("1\n");
     MeshBuilder ball = sphere(3, &white, &blue);
