@@ -1,5 +1,6 @@
 #include "OBJModel.h"
 
+#include <climits>
 #include <string_view>
 
 #include "platform/Files.h"
@@ -23,6 +24,10 @@ bool readFloats(TextScanner& scanner, float* values, int n) {
 }
 
 bool inRange(int index, int count) { return index >= 0 && index < count; }
+
+// The file's 1-based index, 0-based; the lowest integer stays out of range
+// rather than wrapping round.
+int zeroBased(int index) { return index == INT_MIN ? INT_MIN : index - 1; }
 
 // What one reading pass needs beyond the model's own fields.
 struct OBJReadState {
@@ -67,11 +72,11 @@ void readFace(OBJModel& m, TextScanner& scanner, std::string_view line, OBJReadS
     int n = m.faceCount;
     Face& face = m.faces[n];
     for (int k = 0; k < 3; ++k) {
-        face.vertex[k] = a[k] - 1;
-        face.normals[k] = c[k] - 1;
-        face.texture[k] = b[k] - 1;
+        face.vertex[k] = zeroBased(a[k]);
+        face.normals[k] = zeroBased(c[k]);
+        face.texture[k] = zeroBased(b[k]);
         face.neighbours[k] = -1;
-        m.triangles[n].vertex[k] = a[k] - 1;
+        m.triangles[n].vertex[k] = face.vertex[k];
     }
     face.material = state.currentMaterial;
     face.visible = 0;

@@ -15,3 +15,7 @@ tiltwell_test(model_mtl_test SOURCES model_mtl_test.cpp
   LIBS tiltwell-model tiltwell-test-images tiltwell-test-gl)
 tiltwell_test(model_texture_test SOURCES model_texture_test.cpp
   LIBS tiltwell-model tiltwell-test-images tiltwell-test-gl)
+
+if(TILTWELL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_subdirectory(fuzz)
+endif()

@@ -174,6 +174,7 @@ TEST_F(OBJ, BadFacesAreSkippedAndTheRestIsRead) {
                            "f 1 2 5\n"         // position past the end
                            "f 0 1 2\n"         // index 0
                            "f -1 1 2\n"        // relative index: not read
+                           "f -2147483649 1 2\n" // beyond the range of int
                            "f 1/2 2/1 3/1\n"   // texture past the end
                            "f 1//7 2//1 3//1\n" // normal past the end
                            "f 1 2 3\n"          // missing texture and normal indices
@@ -186,7 +187,7 @@ TEST_F(OBJ, BadFacesAreSkippedAndTheRestIsRead) {
     expectTriple(model->faces[0].normals, 0, 0, 0);
     expectTriple(model->faces[1].texture, 0, 0, 0);
     EXPECT_EQ(model->faces[0].normal.z, 1.0f);
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 + 5 + 1 + 1) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 + 6 + 1 + 1) << log;
     EXPECT_NE(log.find("Loader Error: face with fewer than three corners is skipped: \"f 1 2\""),
               std::string::npos);
     EXPECT_NE(log.find("4,1,2\n"), std::string::npos);

@@ -209,3 +209,17 @@ TEST_F(Texture, FromImageInMemory) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextureWithoutContext, FailsCleanly) {
+    TempDir dir;
+    std::string p = dir.path("t.png");
+    writePng(p, 2, 2, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint32_t>(4, 9));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetOpenGLTextureFromPath(p), kNoTexture);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GetOpenGLTexture: no current OpenGL context.\n");
+}
+
+} // namespace
