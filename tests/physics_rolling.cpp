@@ -161,3 +161,23 @@ TEST(Rolling, ABallPressedIntoAWallOrACornerRestsQuietly) {
         NewtonDestroy(world);
     }
 }
+
+TEST(Rolling, ASlidingBallFeelsKineticFrictionUntilItRolls) {
+    gravity[0] = gravity[1] = 0.0f;
+    gravity[2] = -9.8f;
+    NewtonWorld* world = NewtonCreate(nullptr, nullptr);
+    NewtonMaterialSetDefaultFriction(world, 0, 0, 2.0f, 0.5f);
+    staticBody(world, gridTree(world, 10, 20.0f));
+    NewtonBody* ball = makeBall(world, 0.4f, -5.0f, 0.5f, 0.4f);
+    float v[3] = {3.0f, 0.0f, 0.0f};
+    NewtonBodySetVelocity(ball, v);
+    for (int i = 0; i < 12; ++i)
+        NewtonUpdate(world, 1.0f / 120.0f);
+    // Sliding: slowed by 0.5 g; with the static 2.0 it would already roll at 15/7.
+    EXPECT_NEAR(velocity(ball)[0], 3.0f - 0.5f * 9.8f * 0.1f, 0.03f);
+    for (int i = 0; i < 60; ++i)
+        NewtonUpdate(world, 1.0f / 120.0f);
+    EXPECT_NEAR(velocity(ball)[0], 3.0f * 5.0f / 7.0f, 0.03f);
+    EXPECT_NEAR(omega(ball)[1] * 0.4f, velocity(ball)[0], 0.01f);
+    NewtonDestroy(world);
+}
