@@ -1,0 +1,4 @@
+// Interim until the physics step lands.
+#include "Controller.h"
+
+void Controller::doPhysics() {}
