@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include "Camera.h"
+#include "SceneShadows.h"
 #include "model/OBJModel.h"
 #include "platform/Bundle.h"
 #include "platform/Controls.h"
@@ -30,7 +31,9 @@ void placeCamera(bool sensorMode, Size viewSize) {
     eyeFromProjection(m, camera);
 }
 
-void castShadows() {
+} // namespace
+
+void castSceneShadows() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     OBJModel::startShadows();
@@ -40,8 +43,6 @@ void castShadows() {
     sphereModel->castShadow();
     OBJModel::finishShadows();
 }
-
-} // namespace
 
 void Controller::timerFired(Timer*) {
     if (reflectCheck->state() == 1) {
@@ -98,5 +99,5 @@ void Controller::render() {
     renderBall();
 
     if (shadowCheck->state() == 1)
-        castShadows();
+        castSceneShadows();
 }
