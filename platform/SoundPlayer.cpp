@@ -20,9 +20,8 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// How far ahead of the playback the samples are pushed. Kept short so that a
-// rewind is heard soon: what is already queued plays out first.
-constexpr double feedLead = 0.05;
+// The sink takes what fits in its buffer; the rest follows on this tick. A rewind
+// starts the clip over after what is queued already (less than a clip's length).
 constexpr int feedIntervalMs = 10;
 
 bool noDeviceLogged = false;
@@ -125,10 +124,7 @@ void SoundPlayer::Impl::feed() {
     if (!sink || !output)
         return;
     const qint64 frameBytes = qint64(clip.channels) * qint64(sizeof(short));
-    const qint64 leadBytes = qint64(feedLead * clip.rate) * frameBytes;
-    qint64 queued = std::max<qint64>(0, sink->bufferSize() - sink->bytesFree());
-    qint64 want = std::min(leadBytes - queued, qint64(sink->bytesFree()));
-    want = std::min(want, (clip.frames() - feedFrame) * frameBytes);
+    qint64 want = std::min(qint64(sink->bytesFree()), (clip.frames() - feedFrame) * frameBytes);
     want -= want % frameBytes;
     if (want > 0) {
         const char* data = reinterpret_cast<const char*>(clip.samples.data());
