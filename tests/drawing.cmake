@@ -9,3 +9,7 @@ tiltwell_test(drawing_render_test
 tiltwell_test(drawing_shadow_test
   SOURCES drawing_shadow_test.cpp
   LIBS tiltwell-model tiltwell-test-gl)
+
+tiltwell_test(drawing_cel_test
+  SOURCES drawing_cel_test.cpp
+  LIBS tiltwell-model tiltwell-test-gl)
