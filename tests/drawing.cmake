@@ -13,3 +13,7 @@ tiltwell_test(drawing_shadow_test
 tiltwell_test(drawing_cel_test
   SOURCES drawing_cel_test.cpp
   LIBS tiltwell-model tiltwell-test-gl)
+
+tiltwell_test(drawing_maze_test
+  SOURCES drawing_maze_test.cpp
+  LIBS tiltwell-model tiltwell-test-gl)
