@@ -1,0 +1,4 @@
+#include "Controller.h"
+
+// The physics world is built here; until then there is no scene.
+void Controller::initScene() {}
