@@ -87,7 +87,7 @@ void setCheckBox(std::string& ui, const std::string& name, bool on) {
     }
 }
 
-struct Run {
+struct GameRun {
     Image primary, surface;
     std::string log;
 };
@@ -95,7 +95,7 @@ struct Run {
 class FrameEndToEnd : public testing::Test {
   protected:
     static inline fs::path work;
-    static inline std::map<std::string, Run> runs;
+    static inline std::map<std::string, GameRun> runs;
 
     static void SetUpTestSuite() {
         work = fs::temp_directory_path() / ("frame_e2e_" + std::to_string(getpid()));
@@ -108,7 +108,7 @@ class FrameEndToEnd : public testing::Test {
 
     // One run of the game from a copy of the bundle whose interface file starts the
     // reflection and shadow check boxes as asked.
-    static const Run& run(bool reflection, bool shadows) {
+    static const GameRun& run(bool reflection, bool shadows) {
         const std::string name = std::string(reflection ? "reflect" : "noreflect") + "-" +
                                  (shadows ? "shadows" : "noshadows");
         if (auto found = runs.find(name); found != runs.end())
@@ -132,7 +132,7 @@ class FrameEndToEnd : public testing::Test {
                                     "/tests/frame_e2e_session.sh' '" + bundle.string() + "' '" +
                                     (out / "shot").string() + "' Tiltwell 'Tiltwell Reflection'";
         const int status = std::system(command.c_str());
-        Run& result = runs[name];
+        GameRun& result = runs[name];
         result.log = readText(out / "shot.log");
         EXPECT_EQ(status, 0) << command << "\n" << result.log;
         result.primary = readPPM(out / "shot-primary.ppm");
@@ -142,7 +142,7 @@ class FrameEndToEnd : public testing::Test {
 };
 
 TEST_F(FrameEndToEnd, ShowsTheTexturedMazeAndItsReflection) {
-    const Run& game = run(true, true);
+    const GameRun& game = run(true, true);
     ASSERT_GT(game.primary.width, 0) << game.log;
     ASSERT_GT(game.surface.width, 0) << game.log;
     EXPECT_GT(litFraction(game.primary), 0.3) << "the board fills much of the view";
@@ -154,8 +154,8 @@ TEST_F(FrameEndToEnd, ShowsTheTexturedMazeAndItsReflection) {
 
 // The reflection changes only the ball, so the pixels that differ are the ball's.
 TEST_F(FrameEndToEnd, BallWearsTheReflectionAtItsStart) {
-    const Run& on = run(true, true);
-    const Run& off = run(false, true);
+    const GameRun& on = run(true, true);
+    const GameRun& off = run(false, true);
     ASSERT_GT(on.primary.width, 0);
     ASSERT_EQ(on.primary.width, off.primary.width);
     ASSERT_EQ(on.primary.height, off.primary.height);
@@ -179,8 +179,8 @@ TEST_F(FrameEndToEnd, BallWearsTheReflectionAtItsStart) {
 }
 
 TEST_F(FrameEndToEnd, ShadowsDarkenRegionsOfTheBoard) {
-    const Run& with = run(true, true);
-    const Run& without = run(true, false);
+    const GameRun& with = run(true, true);
+    const GameRun& without = run(true, false);
     ASSERT_GT(with.primary.width, 0);
     ASSERT_EQ(with.primary.width, without.primary.width);
     ASSERT_EQ(with.primary.height, without.primary.height);
