@@ -1,1 +1,5 @@
-# (filled by the amstracker work)
+tiltwell_test(amstracker_test
+  SOURCES amstracker_test.cpp amstracker_process_test.cpp amstracker_fake_tree.cpp
+  LIBS amstracker-core GTest::gtest_main)
+target_compile_definitions(amstracker_test PRIVATE AMSTRACKER_PATH="$<TARGET_FILE:amstracker>")
+add_dependencies(amstracker_test amstracker)

@@ -19,7 +19,9 @@ class Layout {
 
     // World extent of block b along one axis.
     double low(int b) const { return line(b / 2) + (b % 2 == 0 ? -half() : half()); }
-    double high(int b) const { return b % 2 == 0 ? line(b / 2) + half() : line(b / 2 + 1) - half(); }
+    double high(int b) const {
+        return b % 2 == 0 ? line(b / 2) + half() : line(b / 2 + 1) - half();
+    }
     Rect block(int bx, int by) const { return {low(bx), low(by), high(bx), high(by)}; }
     Rect cell(Cell c) const { return block(2 * c.x + 1, 2 * c.y + 1); }
     Rect hole(Cell c) const {
@@ -47,7 +49,9 @@ std::vector<double> sortedLines(std::set<long long> keys) {
     return out;
 }
 
-long long lineKey(double v) { return std::llround(v * 1e6); }
+long long lineKey(double v) {
+    return std::llround(v * 1e6);
+}
 
 // The floor is cut along every block edge and hole edge, so holes and the goal tile
 // are whole grid cells and every rim edge is shared with exactly one side quad.
@@ -82,7 +86,8 @@ void addFloor(Mesh& mesh, const Maze& maze, const Layout& layout, const BoardSiz
     const double fs = 1.0 / size.floorTexture, ws = 1.0 / size.wallTexture, z0 = -size.slab;
     auto floorUV = [fs](Vec3 p) { return std::pair{p.x * fs, p.y * fs}; };
     auto goalUV = [&goal](Vec3 p) {
-        return std::pair{(p.x - goal.x0) / (goal.x1 - goal.x0), (p.y - goal.y0) / (goal.y1 - goal.y0)};
+        return std::pair{(p.x - goal.x0) / (goal.x1 - goal.x0),
+                         (p.y - goal.y0) / (goal.y1 - goal.y0)};
     };
     auto baseUV = [ws](Vec3 p) { return std::pair{p.x * ws, p.y * ws}; };
     auto sideUV = [ws](bool alongX) {
@@ -117,7 +122,9 @@ void addFloor(Mesh& mesh, const Maze& maze, const Layout& layout, const BoardSiz
         }
 }
 
-void addBox(Mesh& mesh, const Rect& r, double height, double textureScale) {
+// A wall box open at its foot: the floor hides it, and the shadow volume is the same,
+// since a face turned down is never lit.
+void addWall(Mesh& mesh, const Rect& r, double height, double textureScale) {
     mesh.beginSolid();
     const double x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1, z0 = 0, z1 = height;
     const double s = textureScale;
@@ -129,7 +136,6 @@ void addBox(Mesh& mesh, const Rect& r, double height, double textureScale) {
     mesh.quad("wall", {{{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}}}, {0, 1, 0}, xz);
     mesh.quad("wall", {{{x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1}}}, {-1, 0, 0}, yz);
     mesh.quad("wall", {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}}, {1, 0, 0}, yz);
-    mesh.quad("wall", {{{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}}}, {0, 0, -1}, xy);
 }
 
 // Wall blocks merged into as few boxes as a row-then-column sweep finds. Boxes only
@@ -147,7 +153,8 @@ void addWalls(Mesh& mesh, const Maze& maze, const Layout& layout, const BoardSiz
             if (end - bx >= 2) {
                 for (int b = bx; b < end; ++b)
                     used[by * n + b] = true;
-                boxes.push_back({layout.low(bx), layout.low(by), layout.high(end - 1), layout.high(by)});
+                boxes.push_back(
+                    {layout.low(bx), layout.low(by), layout.high(end - 1), layout.high(by)});
             }
             bx = std::max(end, bx + 1);
         }
@@ -159,12 +166,13 @@ void addWalls(Mesh& mesh, const Maze& maze, const Layout& layout, const BoardSiz
             if (end > by) {
                 for (int b = by; b < end; ++b)
                     used[b * n + bx] = true;
-                boxes.push_back({layout.low(bx), layout.low(by), layout.high(bx), layout.high(end - 1)});
+                boxes.push_back(
+                    {layout.low(bx), layout.low(by), layout.high(bx), layout.high(end - 1)});
             }
             by = std::max(end, by + 1);
         }
     for (const Rect& r : boxes)
-        addBox(mesh, r, size.wallHeight, 1.0 / size.wallTexture);
+        addWall(mesh, r, size.wallHeight, 1.0 / size.wallTexture);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ struct BoardSize {
 };
 
 // The maze board: a closed floor slab with holes and a goal tile, and the walls as
-// closed boxes that do not overlap. Centred on the origin.
+// boxes, open at the foot, that do not overlap. Centred on the origin.
 Mesh boardMesh(const Maze& maze, const BoardSize& size = {});
 
 } // namespace resgen

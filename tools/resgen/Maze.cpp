@@ -23,7 +23,9 @@ Maze::Maze(int n, uint64_t seed, Cell start, Cell goal)
     dropLonePosts();
 }
 
-bool Maze::open(Cell a, Cell b) const { return !solid(a.x + b.x + 1, a.y + b.y + 1); }
+bool Maze::open(Cell a, Cell b) const {
+    return !solid(a.x + b.x + 1, a.y + b.y + 1);
+}
 
 std::vector<Cell> Maze::openNeighbours(Cell c) const {
     std::vector<Cell> out;

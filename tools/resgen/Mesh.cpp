@@ -14,7 +14,9 @@ Vec3 normalized(Vec3 v) {
 namespace {
 
 // Items that print alike in the file are one item, so pool on the printed precision.
-long long key(double value) { return std::llround(value * 1e6); }
+long long key(double value) {
+    return std::llround(value * 1e6);
+}
 
 } // namespace
 
@@ -34,9 +36,15 @@ int Mesh::pooled(std::map<std::array<long long, 3>, int>& pool, std::vector<Vec3
     return it->second;
 }
 
-int Mesh::position(Vec3 p) { return pooled(positionPool_, positions_, p); }
-int Mesh::normal(Vec3 n) { return pooled(normalPool_, normals_, normalized(n)); }
-int Mesh::texcoord(double u, double v) { return pooled(texcoordPool_, texcoords_, {u, v, 0}); }
+int Mesh::position(Vec3 p) {
+    return pooled(positionPool_, positions_, p);
+}
+int Mesh::normal(Vec3 n) {
+    return pooled(normalPool_, normals_, normalized(n));
+}
+int Mesh::texcoord(double u, double v) {
+    return pooled(texcoordPool_, texcoords_, {u, v, 0});
+}
 
 void Mesh::triangle(const std::string& material, Corner a, Corner b, Corner c) {
     auto found = std::find(materials_.begin(), materials_.end(), material);

@@ -5,8 +5,8 @@
 namespace resgen {
 
 double hashUnit(uint64_t seed, int a, int b) {
-    uint64_t z = seed ^ (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) ^
-                 static_cast<uint32_t>(b);
+    uint64_t z =
+        seed ^ (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) ^ static_cast<uint32_t>(b);
     z += 0x9E3779B97F4A7C15ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -29,7 +29,9 @@ double TileNoise::at(double x, double y, int period) const {
     return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
 }
 
-double TileNoise::at(double x, double y) const { return at(x, y, period_); }
+double TileNoise::at(double x, double y) const {
+    return at(x, y, period_);
+}
 
 double TileNoise::fractal(double x, double y, int octaves) const {
     double sum = 0, weight = 1, total = 0;

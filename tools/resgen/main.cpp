@@ -75,15 +75,15 @@ int main(int argc, char** argv) {
         {"wall", 1.0, "wall.png"},
     };
     constexpr int imageSize = 256;
-    bool ok = writeText(at("puzzle2.obj"),
-                        boardMesh(maze).objText("Tiltwell maze board", "puzzle2.mtl")) &&
-              writeText(at("puzzle2.mtl"), libraryText("Tiltwell maze materials", boardMaterials)) &&
-              writePng(at("floor.png"), floorImage(imageSize)) &&
-              writePng(at("wall.png"), wallImage(imageSize)) &&
-              writePng(at("goal.png"), goalImage(imageSize)) &&
-              writeText(at("sphere.obj"), sphereMesh(2).objText("Tiltwell shadow ball", "sphere.mtl")) &&
-              writeText(at("sphere.mtl"), libraryText("Tiltwell shadow ball", {{"grey", 0.5, ""}})) &&
-              writeAiff(at("Bop.aif"), bopSamples(), bopRate) &&
-              writeText(at("Shader.txt"), rampText());
+    bool ok =
+        writeText(at("puzzle2.obj"),
+                  boardMesh(maze).objText("Tiltwell maze board", "puzzle2.mtl")) &&
+        writeText(at("puzzle2.mtl"), libraryText("Tiltwell maze materials", boardMaterials)) &&
+        writePng(at("floor.png"), floorImage(imageSize)) &&
+        writePng(at("wall.png"), wallImage(imageSize)) &&
+        writePng(at("goal.png"), goalImage(imageSize)) &&
+        writeText(at("sphere.obj"), sphereMesh(2).objText("Tiltwell shadow ball", "sphere.mtl")) &&
+        writeText(at("sphere.mtl"), libraryText("Tiltwell shadow ball", {{"grey", 0.5, ""}})) &&
+        writeAiff(at("Bop.aif"), bopSamples(), bopRate) && writeText(at("Shader.txt"), rampText());
     return ok ? 0 : 1;
 }
