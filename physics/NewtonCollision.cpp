@@ -123,6 +123,35 @@ void moveBodiesOntoShape(NewtonCollision& tree, btCollisionShape* old) {
 
 namespace kit {
 
+void refreshSphereContacts(btPersistentManifold& manifold) {
+    const btCollisionObject* a = manifold.getBody0();
+    const btCollisionObject* b = manifold.getBody1();
+    bool sphereIsA = a->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+                     b->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+    bool sphereIsB = b->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+                     a->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+    if (!sphereIsA && !sphereIsB)
+        return;
+    const btCollisionObject* sphereObject = sphereIsA ? a : b;
+    const auto* sphere = static_cast<const btSphereShape*>(sphereObject->getCollisionShape());
+    const btTransform& pose = sphereObject->getWorldTransform();
+    btVector3 centre = pose.getOrigin();
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        btManifoldPoint& cp = manifold.getContactPoint(i);
+        btVector3 outward = sphereIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        btVector3 meshPoint = sphereIsA ? cp.m_positionWorldOnB : cp.m_positionWorldOnA;
+        btVector3 onSphere = centre - outward * sphere->getRadius();
+        cp.m_distance1 = (centre - meshPoint).dot(outward) - sphere->getRadius();
+        if (sphereIsA) {
+            cp.m_positionWorldOnA = onSphere;
+            cp.m_localPointA = pose.invXform(onSphere);
+        } else {
+            cp.m_positionWorldOnB = onSphere;
+            cp.m_localPointB = pose.invXform(onSphere);
+        }
+    }
+}
+
 void installEdgeContactHook() { gContactAddedCallback = edgeContactAdded; }
 
 void releaseCollision(NewtonCollision* collision) {

@@ -149,6 +149,10 @@ void destroyJoint(NewtonWorld& world, NewtonJoint* joint);
 // Takes one reference; deletes the shape when the last one goes.
 void releaseCollision(NewtonCollision* collision);
 
+// A rolling sphere carries its old contact points round with it; put them back
+// under its centre, keeping their points on the mesh.
+void refreshSphereContacts(btPersistentManifold& manifold);
+
 // Installs the contact-added hook that keeps spheres from bumping on seams.
 void installEdgeContactHook();
 

@@ -64,6 +64,7 @@ void processManifold(const kit::MaterialPair& pair, btPersistentManifold& manifo
         return;
     if (!awake(manifold.getBody0()) && !awake(manifold.getBody1()))
         return;
+    kit::refreshSphereContacts(manifold);
     NewtonMaterial material{&pair, &manifold};
     if (pair.begin &&
         !pair.begin(&material, kit::bodyOf(manifold.getBody0()), kit::bodyOf(manifold.getBody1()))) {

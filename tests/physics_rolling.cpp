@@ -45,9 +45,9 @@ TEST(Rolling, NoBumpsAtTriangleSeams) {
         for (bool ballFirst : {false, true}) {
             SCOPED_TRACE(testing::Message() << "flipped " << flipped << " ball first " << ballFirst);
             Roll roll = rollAcrossGrid(flipped, ballFirst);
-            EXPECT_NEAR(roll.lowest, 0.4f, 0.005f);
-            EXPECT_NEAR(roll.highest, 0.4f, 0.005f);
-            EXPECT_NEAR(roll.speed, 6.0f, 0.03f);
+            EXPECT_NEAR(roll.lowest, 0.4f, 0.001f);
+            EXPECT_NEAR(roll.highest, 0.4f, 0.001f);
+            EXPECT_NEAR(roll.speed, 6.0f, 0.01f);
         }
     }
 }
@@ -69,5 +69,51 @@ TEST(Rolling, DownASlopeAsASolidBallDoes) {
     // Rolling, not sliding: a = 5/7 g sin(10 deg).
     float expected = 5.0f / 7.0f * 9.8f * std::sin(10.0f * static_cast<float>(M_PI) / 180.0f) * 1.5f;
     EXPECT_NEAR(length(velocity(ball)), expected, 0.02f * expected);
+    NewtonDestroy(world);
+}
+
+namespace {
+
+// A tree of quads, each given by four corners and split along its diagonal.
+NewtonCollision* quadTree(const NewtonWorld* world, const std::vector<std::vector<float>>& quads) {
+    NewtonCollision* tree = NewtonCreateTreeCollision(world, nullptr);
+    NewtonTreeCollisionBeginBuild(tree);
+    for (const auto& q : quads) {
+        const float a[9] = {q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]};
+        const float b[9] = {q[0], q[1], q[2], q[6], q[7], q[8], q[9], q[10], q[11]};
+        NewtonTreeCollisionAddFace(tree, 3, a, 12, 0);
+        NewtonTreeCollisionAddFace(tree, 3, b, 12, 0);
+    }
+    NewtonTreeCollisionEndBuild(tree, 0);
+    return tree;
+}
+
+NewtonBody* rollingBall(const NewtonWorld* world, float x, float speed) {
+    NewtonBody* ball = makeBall(world, 0.4f, x, 0.0f, 0.4f);
+    float v[3] = {speed, 0.0f, 0.0f}, w[3] = {0.0f, speed / 0.4f, 0.0f};
+    NewtonBodySetVelocity(ball, v);
+    NewtonBodySetOmega(ball, w);
+    return ball;
+}
+
+} // namespace
+
+TEST(Rolling, AWallStopsTheBallAndAnEdgeLetsItFall) {
+    gravity[0] = gravity[1] = 0.0f;
+    gravity[2] = -19.6f;
+    NewtonWorld* world = NewtonCreate(nullptr, nullptr);
+    // Floor from x = -6 to 0 with a wall at x = -0.5 for y > 1; a hole beyond x = 0.
+    staticBody(world, quadTree(world, {{-6, -4, 0, 0, -4, 0, 0, 4, 0, -6, 4, 0},
+                                       {-0.5f, 1, 0, -0.5f, 4, 0, -0.5f, 4, 1, -0.5f, 1, 1}}));
+    NewtonBody* blocked = makeBall(world, 0.4f, -3.0f, 2.0f, 0.4f);
+    float v[3] = {3.0f, 0.0f, 0.0f}, w[3] = {0.0f, 7.5f, 0.0f};
+    NewtonBodySetVelocity(blocked, v);
+    NewtonBodySetOmega(blocked, w);
+    NewtonBody* falling = rollingBall(world, -3.0f, 3.0f);
+    for (int i = 0; i < 90; ++i)
+        NewtonUpdate(world, 1.0f / 60.0f);
+    EXPECT_LT(position(blocked)[0], -0.5f - 0.4f + 0.01f);
+    EXPECT_NEAR(position(blocked)[2], 0.4f, 0.01f);
+    EXPECT_LT(position(falling)[2], -1.0f);
     NewtonDestroy(world);
 }
