@@ -34,6 +34,6 @@ surface=$(find_window "$surfaceTitle")
 sleep 4
 view=$(gl_view "$primary")
 [[ -n "$view" ]] || view=$primary
-import -window "$view" "$out-primary.ppm"
-import -window "$surface" "$out-surface.ppm"
+import -depth 8 -window "$view" "$out-primary.ppm"
+import -depth 8 -window "$surface" "$out-surface.ppm"
 kill -0 $pid

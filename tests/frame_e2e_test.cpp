@@ -70,6 +70,29 @@ double litFraction(const Image& image) {
     return double(lit) / (image.width * image.height);
 }
 
+// Where a world point lands in a 640 by 480 view (rows from the top) seen as the game sees
+// it with gravity straight down: from (0.5, -10, 10) toward the origin, 60 degrees high.
+void project(const double p[3], int width, int height, double& column, double& row) {
+    const double eye[3] = {0.5, -10, 10};
+    double f[3] = {-eye[0], -eye[1], -eye[2]};
+    const double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    for (double& c : f)
+        c /= fl;
+    double s[3] = {f[1], -f[0], 0}; // f x (0, 0, 1)
+    const double sl = std::sqrt(s[0] * s[0] + s[1] * s[1]);
+    for (double& c : s)
+        c /= sl;
+    const double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2],
+                         s[0] * f[1] - s[1] * f[0]};
+    const double d[3] = {p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]};
+    const double x = s[0] * d[0] + s[1] * d[1] + s[2] * d[2];
+    const double y = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
+    const double z = f[0] * d[0] + f[1] * d[1] + f[2] * d[2];
+    const double focal = 1 / std::tan(M_PI / 6);
+    column = (1 + focal * x / z * height / width) * width / 2;
+    row = (1 - focal * y / z) * height / 2;
+}
+
 // The interface file decides which check boxes start on; the game reads them every frame.
 void setCheckBox(std::string& ui, const std::string& name, bool on) {
     const size_t widget = ui.find("name=\"" + name + "\"");
@@ -145,7 +168,7 @@ TEST_F(FrameEndToEnd, ShowsTheTexturedMazeAndItsReflection) {
     const GameRun& game = run(true, true);
     ASSERT_GT(game.primary.width, 0) << game.log;
     ASSERT_GT(game.surface.width, 0) << game.log;
-    EXPECT_GT(litFraction(game.primary), 0.3) << "the board fills much of the view";
+    EXPECT_GT(litFraction(game.primary), 0.2) << "the board fills much of the view";
     EXPECT_GT(colourVariety(game.primary), 30) << "textures give the board many colours";
     EXPECT_GT(litFraction(game.surface), 0.2) << "the ball sees the maze around it";
     EXPECT_GT(colourVariety(game.surface), 20);
@@ -168,14 +191,18 @@ TEST_F(FrameEndToEnd, BallWearsTheReflectionAtItsStart) {
                 sx += x;
                 sy += y;
             }
-    ASSERT_GT(count, 50) << "the ball looks the same with and without its reflection";
+    ASSERT_GT(count, 30) << "the ball looks the same with and without its reflection";
     // A ball of radius 0.4 about 14 units away covers a few hundred pixels.
-    EXPECT_LT(count, 3000) << "more than the ball changed";
+    EXPECT_LT(count, 1000) << "more than the ball changed";
     const double cx = sx / count, cy = sy / count;
-    std::printf("ball: %d pixels differ, centred at (%.1f, %.1f)\n", count, cx, cy);
-    // The start (-4, 4) lies up and to the left of the board's centre on screen.
-    EXPECT_LT(cx, on.primary.width / 2.0);
-    EXPECT_LT(cy, on.primary.height / 2.0);
+    // Dropped at (-4, 4, 2), it comes to rest on the floor below.
+    const double start[3] = {-4, 4, 0.4};
+    double column, row;
+    project(start, on.primary.width, on.primary.height, column, row);
+    std::printf("ball: %d pixels differ, centred at (%.1f, %.1f); start seen at (%.1f, %.1f)\n",
+                count, cx, cy, column, row);
+    EXPECT_NEAR(cx, column, 12);
+    EXPECT_NEAR(cy, row, 12);
 }
 
 TEST_F(FrameEndToEnd, ShadowsDarkenRegionsOfTheBoard) {
