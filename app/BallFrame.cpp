@@ -12,7 +12,9 @@ constexpr double halfPi = 1.5707963267948966;
 const float straightUp[3] = {0, 0, 1};
 const float sideReference[3] = {0, 1, 0};
 
-bool hasLength(const float v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > 0; }
+bool hasLength(const float v[3]) {
+    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > 0;
+}
 
 // camera - ball, or straight up when that is no direction at all (answers false then).
 bool eyeDirection(const float ball[3], const float camera[3], float d[3]) {

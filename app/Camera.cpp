@@ -6,11 +6,15 @@ namespace {
 
 const float straightDown[3] = {0, 0, -1};
 
-bool hasLength(const float v[3]) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > 0; }
+bool hasLength(const float v[3]) {
+    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > 0;
+}
 
 } // namespace
 
-CameraPose sensorCamera() { return CameraPose{{0.5f, -10, 10}, {0, 0, 1}}; }
+CameraPose sensorCamera() {
+    return CameraPose{{0.5f, -10, 10}, {0, 0, 1}};
+}
 
 CameraPose mouseCamera(const float gravity[3]) {
     float a[3] = {cameraReferenceAxis[0], cameraReferenceAxis[1], cameraReferenceAxis[2]};

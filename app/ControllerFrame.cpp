@@ -23,8 +23,7 @@ void placeCamera(bool sensorMode, Size viewSize) {
     glLoadIdentity();
     gluPerspective(60, viewSize.width / viewSize.height, 1.0, 30.0);
     const CameraPose pose = sensorMode ? sensorCamera() : mouseCamera(gravity);
-    gluLookAt(pose.eye[0], pose.eye[1], pose.eye[2], 0, 0, 0, pose.up[0], pose.up[1],
-              pose.up[2]);
+    gluLookAt(pose.eye[0], pose.eye[1], pose.eye[2], 0, 0, 0, pose.up[0], pose.up[1], pose.up[2]);
 
     float m[16];
     glGetFloatv(GL_PROJECTION_MATRIX, m);

@@ -49,8 +49,8 @@ void Controller::renderReflection() {
     gluPerspective(reflectionAngle, surfaceContextSize.width / surfaceContextSize.height, 0.001,
                    10.0);
     const ReflectionView view = reflectionView(ball, camera);
-    gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.centre[0], view.centre[1],
-              view.centre[2], view.up[0], view.up[1], view.up[2]);
+    gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.centre[0], view.centre[1], view.centre[2],
+              view.up[0], view.up[1], view.up[2]);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 

@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     controller.surfaceTextureTarget = GL_TEXTURE_2D;
     glGenTextures(1, &controller.surfaceTexture);
     glBindTexture(GL_TEXTURE_2D, controller.surfaceTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surfaceSize, surfaceSize, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surfaceSize, surfaceSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);

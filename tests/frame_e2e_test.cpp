@@ -58,8 +58,8 @@ int colourVariety(const Image& image) {
             const unsigned char* p = image.at(x, y);
             ++counts[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
         }
-    return int(std::count_if(counts.begin(), counts.end(),
-                             [](const auto& c) { return c.second >= 5; }));
+    return int(
+        std::count_if(counts.begin(), counts.end(), [](const auto& c) { return c.second >= 5; }));
 }
 
 double litFraction(const Image& image) {

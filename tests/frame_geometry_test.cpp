@@ -8,7 +8,9 @@
 
 namespace {
 
-float length(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+float length(const float* v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 void expectNear3(const float* actual, const float* expected, float tolerance) {
     for (int i = 0; i < 3; ++i)
@@ -29,7 +31,7 @@ TEST(Camera, SensorModeStandsStill) {
 
 struct MouseCase {
     const char* name;
-    float tilt[3];  // gravity is 19.6 times its unit vector
+    float tilt[3]; // gravity is 19.6 times its unit vector
     float eye[3];
 };
 
@@ -102,21 +104,20 @@ TEST_P(BallFrameCases, FacesTheEyePoint) {
     EXPECT_EQ(m[15], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, BallFrameCases,
-    testing::Values(FrameCase{"atOrigin",
-                              {0, 0, 0},
-                              {0, -10, 10},
-                              {-1, 0, 0},
-                              {0, -0.7071068f, -0.7071068f},
-                              {0, -0.7071068f, 0.7071068f}},
-                    FrameCase{"atStart",
-                              {-4, 4, 2},
-                              {0.5f, -10, 10},
-                              {-0.9520285f, -0.3060092f, 0},
-                              {0.1462351f, -0.4549536f, -0.8784261f},
-                              {0.2688065f, -0.8362868f, 0.4778782f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Positions, BallFrameCases,
+                         testing::Values(FrameCase{"atOrigin",
+                                                   {0, 0, 0},
+                                                   {0, -10, 10},
+                                                   {-1, 0, 0},
+                                                   {0, -0.7071068f, -0.7071068f},
+                                                   {0, -0.7071068f, 0.7071068f}},
+                                         FrameCase{"atStart",
+                                                   {-4, 4, 2},
+                                                   {0.5f, -10, 10},
+                                                   {-0.9520285f, -0.3060092f, 0},
+                                                   {0.1462351f, -0.4549536f, -0.8784261f},
+                                                   {0.2688065f, -0.8362868f, 0.4778782f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The first frame has the ball at (0, 0, 0.3) and the eye point at (0, 0, -10): one vertical.
 TEST(BallFrame, DegenerateEyePointsStillGiveAnOrthonormalFrame) {

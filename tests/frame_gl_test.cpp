@@ -161,9 +161,9 @@ TEST_F(MainPass, MouseModeCameraFollowsGravity) {
         const CameraPose pose = mouseCamera(gravity);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(camera[i], pose.eye[i], 1e-4f) << "component " << i;
-        EXPECT_NEAR(std::sqrt(camera[0] * camera[0] + camera[1] * camera[1] +
-                              camera[2] * camera[2]),
-                    14.151f, 1e-3f);
+        EXPECT_NEAR(
+            std::sqrt(camera[0] * camera[0] + camera[1] * camera[1] + camera[2] * camera[2]),
+            14.151f, 1e-3f);
         // The floor fills the middle of the view.
         const GLTestContext::RGBA middle = gl->pixel(kSize / 2, kSize / 2);
         EXPECT_GT(middle.r, 40) << describe(middle);
