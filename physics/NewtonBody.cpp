@@ -4,9 +4,13 @@
 
 namespace {
 
-NewtonBody* mutableBody(const NewtonBody* body) { return const_cast<NewtonBody*>(body); }
+NewtonBody* mutableBody(const NewtonBody* body) {
+    return const_cast<NewtonBody*>(body);
+}
 
-btVector3 vectorFrom(const float* v) { return btVector3(v[0], v[1], v[2]); }
+btVector3 vectorFrom(const float* v) {
+    return btVector3(v[0], v[1], v[2]);
+}
 
 void copyVector(const btVector3& from, float* to) {
     to[0] = from.x();
@@ -14,7 +18,9 @@ void copyVector(const btVector3& from, float* to) {
     to[2] = from.z();
 }
 
-bool finite(float value) { return std::isfinite(value); }
+bool finite(float value) {
+    return std::isfinite(value);
+}
 
 } // namespace
 
@@ -142,4 +148,6 @@ void NewtonBodySetAngularDamping(const NewtonBody* body, const float* angularDam
     rigid.setDamping(rigid.getLinearDamping(), angularDamp[0]);
 }
 
-const NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body) { return body->world; }
+const NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body) {
+    return body->world;
+}

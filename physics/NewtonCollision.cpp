@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr btScalar kTreeSearchMargin = 0.01f;
+
 // The model's faces may be wound either way, so both sides of a face count.
 constexpr int kEdgeFlags = BT_TRIANGLE_CONVEX_DOUBLE_SIDED | BT_TRIANGLE_CONCAVE_DOUBLE_SIDED;
 
@@ -51,8 +53,7 @@ void reprojectUnderSphere(btManifoldPoint& cp, const btCollisionObjectWrapper* s
 }
 
 bool edgeContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int partId0,
-                      int index0, const btCollisionObjectWrapper* wrap1, int partId1,
-                      int index1) {
+                      int index0, const btCollisionObjectWrapper* wrap1, int partId1, int index1) {
     const btCollisionObjectWrapper* meshWrap = isTriangle(wrap1) ? wrap1 : wrap0;
     const btCollisionObjectWrapper* otherWrap = meshWrap == wrap1 ? wrap0 : wrap1;
     if (!isTriangle(meshWrap))
@@ -103,6 +104,9 @@ void buildTreeShape(NewtonCollision& tree) {
         triangles, tree.indices.data(), 3 * static_cast<int>(sizeof(int)), faceCount * 3,
         tree.faceVertices.data(), 3 * static_cast<int>(sizeof(float)));
     auto shape = std::make_unique<btBvhTriangleMeshShape>(tree.mesh.get(), true);
+    // Widens the search for faces near a body. Without it a ball resting exactly
+    // on a floor falls outside the floor's flat box and loses that contact.
+    shape->setMargin(kTreeSearchMargin);
     tree.edgeInfo = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(shape.get(), tree.edgeInfo.get());
     tree.shape = std::move(shape);
@@ -116,6 +120,23 @@ void moveBodiesOntoShape(NewtonCollision& tree, btCollisionShape* old) {
         tree.world->dynamics->removeRigidBody(body->rigid.get());
         body->rigid->setCollisionShape(tree.shape.get());
         tree.world->dynamics->addRigidBody(body->rigid.get());
+    }
+}
+
+// On a sphere, points of one normal now coincide: keep the newest of them, so
+// that an old one cannot take the place of a contact on another face.
+void dropRepeatedContacts(btPersistentManifold& manifold) {
+    for (int i = manifold.getNumContacts() - 1; i >= 0; --i) {
+        const btManifoldPoint& cp = manifold.getContactPoint(i);
+        for (int j = 0; j < manifold.getNumContacts(); ++j) {
+            const btManifoldPoint& other = manifold.getContactPoint(j);
+            bool newer = other.getLifeTime() < cp.getLifeTime() ||
+                         (other.getLifeTime() == cp.getLifeTime() && j < i);
+            if (j != i && newer && other.m_normalWorldOnB.dot(cp.m_normalWorldOnB) > 0.999f) {
+                manifold.removeContactPoint(i);
+                break;
+            }
+        }
     }
 }
 
@@ -150,9 +171,12 @@ void refreshSphereContacts(btPersistentManifold& manifold) {
             cp.m_localPointB = pose.invXform(onSphere);
         }
     }
+    dropRepeatedContacts(manifold);
 }
 
-void installEdgeContactHook() { gContactAddedCallback = edgeContactAdded; }
+void installEdgeContactHook() {
+    gContactAddedCallback = edgeContactAdded;
+}
 
 void releaseCollision(NewtonCollision* collision) {
     if (--collision->references > 0)

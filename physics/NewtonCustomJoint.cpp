@@ -1,7 +1,6 @@
 #include "physics/NewtonCustomJoint.h"
 
-NewtonCustomJoint::NewtonCustomJoint(int maxDOF, const NewtonBody* child,
-                                     const NewtonBody* parent)
+NewtonCustomJoint::NewtonCustomJoint(int maxDOF, const NewtonBody* child, const NewtonBody* parent)
     : maxDof(maxDOF), childBody(child), parentBody(parent), userJoint(nullptr),
       world(NewtonBodyGetWorld(child)) {
     userJoint = NewtonConstraintCreateUserJoint(world, maxDOF, submitConstraints, child, parent);

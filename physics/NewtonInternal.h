@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "physics/Newton.h"
 
@@ -118,7 +118,8 @@ struct NewtonWorld {
     std::vector<NewtonCollision*> collisions; // every live shape made in this world
     kit::MaterialPair defaultPair;
     float timeStep = 0.0f; // length of the step being solved, or of the last one
-    bool warnedSubSteps = false;
+    bool warnedSubSteps = false; // each misuse is reported once per world
+    bool warnedBadStep = false;
 
     NewtonWorld();
     ~NewtonWorld();

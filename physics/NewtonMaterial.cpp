@@ -17,7 +17,9 @@ namespace {
 
 constexpr float kSlipSpeed = 0.01f;
 
-NewtonWorld* mutableWorld(const NewtonWorld* world) { return const_cast<NewtonWorld*>(world); }
+NewtonWorld* mutableWorld(const NewtonWorld* world) {
+    return const_cast<NewtonWorld*>(world);
+}
 
 kit::MaterialPair* pairOf(const NewtonWorld* world, int id0, int id1) {
     if (id0 != kit::kDefaultGroupId || id1 != kit::kDefaultGroupId) {
@@ -66,8 +68,8 @@ void processManifold(const kit::MaterialPair& pair, btPersistentManifold& manifo
         return;
     kit::refreshSphereContacts(manifold);
     NewtonMaterial material{&pair, &manifold};
-    if (pair.begin &&
-        !pair.begin(&material, kit::bodyOf(manifold.getBody0()), kit::bodyOf(manifold.getBody1()))) {
+    if (pair.begin && !pair.begin(&material, kit::bodyOf(manifold.getBody0()),
+                                  kit::bodyOf(manifold.getBody1()))) {
         manifold.clearManifold();
         return;
     }
@@ -94,7 +96,9 @@ void processContacts(NewtonWorld& world) {
 
 } // namespace kit
 
-int NewtonMaterialGetDefaultGroupID(const NewtonWorld*) { return kit::kDefaultGroupId; }
+int NewtonMaterialGetDefaultGroupID(const NewtonWorld*) {
+    return kit::kDefaultGroupId;
+}
 
 void NewtonMaterialSetDefaultFriction(const NewtonWorld* world, int id0, int id1,
                                       float staticFriction, float kineticFriction) {
@@ -116,9 +120,9 @@ void NewtonMaterialSetDefaultSoftness(const NewtonWorld* world, int id0, int id1
         pair->softness = softnessCoef;
 }
 
-void NewtonMaterialSetCollisionCallback(const NewtonWorld* world, int id0, int id1,
-                                        void* userData, NewtonContactBegin begin,
-                                        NewtonContactProcess process, NewtonContactEnd end) {
+void NewtonMaterialSetCollisionCallback(const NewtonWorld* world, int id0, int id1, void* userData,
+                                        NewtonContactBegin begin, NewtonContactProcess process,
+                                        NewtonContactEnd end) {
     if (kit::MaterialPair* pair = pairOf(world, id0, id1)) {
         pair->userData = userData;
         pair->begin = begin;

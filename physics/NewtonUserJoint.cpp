@@ -82,7 +82,9 @@ void destroyJoint(NewtonWorld& world, NewtonJoint* joint) {
 
 namespace {
 
-NewtonJoint* mutableJoint(const NewtonJoint* joint) { return const_cast<NewtonJoint*>(joint); }
+NewtonJoint* mutableJoint(const NewtonJoint* joint) {
+    return const_cast<NewtonJoint*>(joint);
+}
 
 NewtonJointRow* currentRow(const NewtonJoint* joint) {
     if (joint->rowCount == 0) {
@@ -120,7 +122,8 @@ void NewtonUserJointAddAngularRow(const NewtonJoint* handle, float relativeAngle
                                   const float* pin) {
     NewtonJoint* joint = mutableJoint(handle);
     if (joint->rowCount >= static_cast<int>(joint->rows.size())) {
-        kit::log("Physics: a joint added more rows than its %d", static_cast<int>(joint->rows.size()));
+        kit::log("Physics: a joint added more rows than its %d",
+                 static_cast<int>(joint->rows.size()));
         return;
     }
     NewtonJointRow& row = joint->rows[static_cast<size_t>(joint->rowCount++)];
@@ -152,7 +155,9 @@ void NewtonJointSetUserData(const NewtonJoint* joint, void* userData) {
     mutableJoint(joint)->userData = userData;
 }
 
-void* NewtonJointGetUserData(const NewtonJoint* joint) { return joint->userData; }
+void* NewtonJointGetUserData(const NewtonJoint* joint) {
+    return joint->userData;
+}
 
 void NewtonJointSetDestructor(const NewtonJoint* joint, NewtonConstraintDestructor destructor) {
     mutableJoint(joint)->destructor = destructor;

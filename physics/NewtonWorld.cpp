@@ -26,7 +26,9 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 
 namespace {
 
-NewtonWorld* mutableWorld(const NewtonWorld* world) { return const_cast<NewtonWorld*>(world); }
+NewtonWorld* mutableWorld(const NewtonWorld* world) {
+    return const_cast<NewtonWorld*>(world);
+}
 
 void applyForces(NewtonWorld& world) {
     for (auto& body : world.bodies) {
@@ -91,14 +93,20 @@ NewtonWorld::~NewtonWorld() {
         delete collision;
 }
 
-NewtonWorld* NewtonCreate(NewtonAllocMemory, NewtonFreeMemory) { return new NewtonWorld(); }
+NewtonWorld* NewtonCreate(NewtonAllocMemory, NewtonFreeMemory) {
+    return new NewtonWorld();
+}
 
-void NewtonDestroy(const NewtonWorld* world) { delete kit::mutableWorld(world); }
+void NewtonDestroy(const NewtonWorld* world) {
+    delete kit::mutableWorld(world);
+}
 
 void NewtonUpdate(const NewtonWorld* handle, float timestep) {
     NewtonWorld& world = *kit::mutableWorld(handle);
     if (!std::isfinite(timestep) || timestep < 0.0f) {
-        kit::log("Physics: ignored a world step of %g s", static_cast<double>(timestep));
+        if (!world.warnedBadStep)
+            kit::log("Physics: ignored a world step of %g s", static_cast<double>(timestep));
+        world.warnedBadStep = true;
         return;
     }
     // A step too short for the solver to tell from none does nothing.
@@ -118,7 +126,9 @@ void NewtonUpdate(const NewtonWorld* handle, float timestep) {
         kit::step(world, length);
 }
 
-float NewtonGetTimeStep(const NewtonWorld* world) { return world->timeStep; }
+float NewtonGetTimeStep(const NewtonWorld* world) {
+    return world->timeStep;
+}
 
 void NewtonWorldUnfreezeBody(const NewtonWorld*, const NewtonBody* body) {
     body->rigid->activate(true);

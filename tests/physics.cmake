@@ -7,3 +7,5 @@ tiltwell_test(physics_joint_test
 tiltwell_test(physics_tree_test
   SOURCES physics_tree.cpp
   LIBS tiltwell-model tiltwell-physics GTest::gtest_main)
+target_compile_definitions(physics_tree_test PRIVATE
+  TILTWELL_MAZE_PATH="${PROJECT_SOURCE_DIR}/resources/puzzle2.obj")

@@ -43,9 +43,17 @@ TEST_F(JointTest, BrakesFastSpinWithBoundedTorqueAndDampsSlowSpin) {
     // T = 0.256 x 0.4 x 5.2 = 0.53248; a row takes at most T h / I off the spin.
     const float brake = 0.53248f * 0.008f / 0.256f;
     const Case cases[] = {
-        {{3, 4, 0}, 0.008f, 1, {0.6f, 0.8f, 0}, -625.0f,
+        {{3, 4, 0},
+         0.008f,
+         1,
+         {0.6f, 0.8f, 0},
+         -625.0f,
          {0.6f * (5 - brake), 0.8f * (5 - brake), 0}},
-        {{3, 4, 0}, 0.004f, 1, {0.6f, 0.8f, 0}, -1250.0f,
+        {{3, 4, 0},
+         0.004f,
+         1,
+         {0.6f, 0.8f, 0},
+         -1250.0f,
          {0.6f * (5 - brake / 2), 0.8f * (5 - brake / 2), 0}},
         {{0, 0, -2}, 0.008f, 1, {0, 0, -1}, -250.0f, {0, 0, -(2 - brake)}},
         {{0.1f, 0, 0}, 0.008f, 0, {}, 0, {0.02f, 0, 0}},
@@ -54,8 +62,8 @@ TEST_F(JointTest, BrakesFastSpinWithBoundedTorqueAndDampsSlowSpin) {
     };
     new DryRollingFriction(ball, 0.4f, 5.2f);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w[0] << " " << c.w[1] << " " << c.w[2] << " h "
-                                        << c.h);
+        SCOPED_TRACE(testing::Message()
+                     << c.w[0] << " " << c.w[1] << " " << c.w[2] << " h " << c.h);
         spin(c.w[0], c.w[1], c.w[2]);
         NewtonUpdate(world, c.h);
         const NewtonJoint& joint = kitJoint();

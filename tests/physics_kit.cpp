@@ -59,8 +59,8 @@ int countContact(const NewtonMaterial* material, const NewtonContact* contact) {
 void countJoint(const NewtonJoint* joint) {
     seen.note();
     ++seen.joints;
-    seen.jointSteps.push_back(NewtonGetTimeStep(NewtonBodyGetWorld(
-        static_cast<const NewtonBody*>(NewtonJointGetUserData(joint)))));
+    seen.jointSteps.push_back(NewtonGetTimeStep(
+        NewtonBodyGetWorld(static_cast<const NewtonBody*>(NewtonJointGetUserData(joint)))));
 }
 
 void update(const NewtonWorld* world, float seconds) {
@@ -131,11 +131,11 @@ TEST_F(KitTest, LongStepsAreSplitAndBadStepsDoNothing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {0.005f, 1, 0.005f},     {1.0f / 120.0f, 1, 1.0f / 120.0f},
+        {0.005f, 1, 0.005f},      {1.0f / 120.0f, 1, 1.0f / 120.0f},
         {0.05f, 6, 0.05f / 6.0f}, {0.1f, 12, 0.1f / 12.0f},
-        {0.0f, 0, 0.0f},         {1e-9f, 0, 0.0f},
-        {-0.01f, 0, 0.0f},       {nan, 0, 0.0f},
-        {inf, 0, 0.0f},          {5.0f, 120, 1.0f / 120.0f},
+        {0.0f, 0, 0.0f},          {1e-9f, 0, 0.0f},
+        {-0.01f, 0, 0.0f},        {nan, 0, 0.0f},
+        {inf, 0, 0.0f},           {5.0f, 120, 1.0f / 120.0f},
     };
     NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.0f);
     NewtonBodySetForceAndTorqueCallback(ball, countForce);

@@ -48,8 +48,8 @@ TEST_F(TreeTest, FacesReachTheKitInOrderWithTheirOwnWinding) {
     EXPECT_EQ(tree->kind, NewtonCollision::Kind::tree);
     EXPECT_TRUE(tree->built);
     EXPECT_EQ(tree->references, 1);
-    const std::vector<float> expected = {0, 0, 0, 1, 0, 0, 0, 1, 0,  //
-                                         5, 6, 7, 0, 1, 0, 1, 0, 0,  //
+    const std::vector<float> expected = {0, 0, 0, 1, 0, 0, 0, 1, 0, //
+                                         5, 6, 7, 0, 1, 0, 1, 0, 0, //
                                          0, 1, 0, 0, 0, 0, 5, 6, 7};
     EXPECT_EQ(tree->faceVertices, expected);
     EXPECT_EQ(tree->faceAttributes, std::vector<int>(3, NewtonMaterialGetDefaultGroupID(world)));
@@ -124,4 +124,53 @@ TEST_F(TreeTest, BrokenAndFlatFacesAreLeftOutOfTheCollision) {
     for (int i = 0; i < 60; ++i)
         NewtonUpdate(world, 1.0f / 60.0f);
     EXPECT_NEAR(physics_test::position(ball)[2], 0.4f, 0.01f);
+}
+
+namespace {
+
+float fastestApproach = 0.0f;
+
+int noteApproach(const NewtonMaterial* material, const NewtonContact* contact) {
+    fastestApproach =
+        std::max(fastestApproach, NewtonMaterialGetContactNormalSpeed(material, contact));
+    return 1;
+}
+
+} // namespace
+
+// The game's ball dropped on the game's maze and tilted against its walls:
+// once it rests, no contact is fast enough to sound a bump.
+TEST_F(TreeTest, TheBallRestsQuietlyAgainstTheMazesWalls) {
+    model->initWithFile(TILTWELL_MAZE_PATH);
+    ASSERT_GT(model->faceCount, 0);
+    NewtonCollision* tree = model->newtonCollisionInWorld(world, nullptr);
+    NewtonCreateBody(world, tree);
+    NewtonReleaseCollision(world, tree);
+    NewtonMaterialSetDefaultFriction(world, 0, 0, 2.0f, 0.5f);
+    NewtonMaterialSetDefaultElasticity(world, 0, 0, 0.2f);
+    NewtonMaterialSetDefaultSoftness(world, 0, 0, 0.8f);
+    NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, nullptr, noteApproach, nullptr);
+    struct Pull {
+        float x, y;
+    };
+    for (Pull pull : {Pull{-1.96f, 0.0f}, Pull{0.0f, -1.96f}, Pull{-2.5f, -1.0f}}) {
+        SCOPED_TRACE(testing::Message() << "pull " << pull.x << ", " << pull.y);
+        physics_test::gravity[0] = pull.x;
+        physics_test::gravity[1] = pull.y;
+        physics_test::gravity[2] = -19.6f;
+        NewtonBody* ball = physics_test::makeBall(world, 0.4f, -4.0f, 4.0f, 2.0f);
+        for (int i = 0; i < 300; ++i)
+            NewtonUpdate(world, 1.0f / 60.0f);
+        fastestApproach = 0.0f;
+        float settled = physics_test::position(ball)[2];
+        for (int i = 0; i < 300; ++i)
+            NewtonUpdate(world, 1.0f / 60.0f);
+        EXPECT_LT(fastestApproach, 0.1f);
+        EXPECT_NEAR(physics_test::position(ball)[2], settled, 0.001f);
+        float away[16];
+        physics_test::translation(away, 100.0f, 100.0f, 100.0f);
+        NewtonBodySetMatrix(ball, away); // out of the next case's way
+        NewtonBodySetAutoFreeze(ball, 1);
+        physics_test::gravity[2] = 0.0f;
+    }
 }
