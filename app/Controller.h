@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ class Slider;
 class TextField;
 class Window;
 class OpenGLContext;
+class OpenGLPixelFormat;
 class Timer;
 class OBJModel;
 class SoundPlayer;
@@ -86,6 +88,9 @@ extern const float ballAmbientDiffuse[3];
 extern const float ballSpecular[3];
 extern const float upVector[3];
 extern const float initialBallMatrix[16];
+// Attribute lists of the two contexts' pixel formats, each ending in 0
+extern const uint32_t primaryPixelAttributes[9];
+extern const uint32_t surfacePixelAttributes[6];
 
 // Three-float helpers
 void cross(const float* a, const float* b, float* out);
@@ -95,6 +100,7 @@ void scale(float* v, float s);
 // OpenGL diagnostics
 void GLCheckError();
 void _LogContextInfo(const char* label);
+void _LogPixelFormat(const OpenGLPixelFormat& format);
 
 // Physics callbacks
 void PhysicsApplyForceAndTorque(const NewtonBody* body);

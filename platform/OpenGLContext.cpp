@@ -1,0 +1,145 @@
+#include "OpenGLContext.h"
+
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+#include "OpenGLPixelFormat.h"
+#include "SystemLog.h"
+#include "Window.h"
+
+namespace {
+
+std::vector<OpenGLContext*>& liveContexts() {
+    static std::vector<OpenGLContext*> contexts;
+    return contexts;
+}
+
+} // namespace
+
+struct OpenGLContext::Impl {
+    QSurfaceFormat format;
+    QOpenGLContext context;
+    View* view = nullptr;
+    QWindow* window = nullptr;
+    bool reportedMakeCurrent = false;
+
+    bool doubleBuffered() const { return format.swapBehavior() != QSurfaceFormat::SingleBuffer; }
+    bool isCurrent() const { return QOpenGLContext::currentContext() == &context; }
+    void copyIntoTiedTexture();
+};
+
+OpenGLContext::OpenGLContext(const OpenGLPixelFormat& format, OpenGLContext* shareContext)
+    : impl(std::make_unique<Impl>()) {
+    impl->format = format.surfaceFormat();
+    impl->context.setFormat(impl->format);
+    if (shareContext)
+        impl->context.setShareContext(&shareContext->impl->context);
+    if (!impl->context.create())
+        systemLog("OpenGL context could not be made");
+    else if (shareContext && !QOpenGLContext::areSharing(&impl->context, &shareContext->impl->context))
+        systemLog("OpenGL context does not share with the context asked for");
+    liveContexts().push_back(this);
+}
+
+OpenGLContext::~OpenGLContext() {
+    auto& contexts = liveContexts();
+    contexts.erase(std::remove(contexts.begin(), contexts.end(), this), contexts.end());
+    if (impl->isCurrent())
+        impl->context.doneCurrent();
+}
+
+void OpenGLContext::setView(View* view) {
+    if (impl->isCurrent())
+        impl->context.doneCurrent();
+    impl->view = view;
+    impl->window = view ? view->openGLWindow(impl->format) : nullptr;
+}
+
+void OpenGLContext::makeCurrentContext() {
+    if (impl->window && impl->context.makeCurrent(impl->window))
+        return;
+    if (!impl->reportedMakeCurrent)
+        systemLog("OpenGL context could not be made current%s",
+                  impl->window ? "" : ": it has no view");
+    impl->reportedMakeCurrent = true;
+}
+
+void OpenGLContext::clearCurrentContext() {
+    if (QOpenGLContext* current = QOpenGLContext::currentContext())
+        current->doneCurrent();
+}
+
+OpenGLContext* OpenGLContext::currentContext() {
+    for (OpenGLContext* context : liveContexts())
+        if (context->impl->isCurrent())
+            return context;
+    return nullptr;
+}
+
+void OpenGLContext::clearDrawable() { setView(nullptr); }
+
+void OpenGLContext::flushBuffer() {
+    if (!impl->window)
+        return;
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previousSurface = previous ? previous->surface() : nullptr;
+    if (!impl->isCurrent() && !impl->context.makeCurrent(impl->window))
+        return;
+    impl->copyIntoTiedTexture();
+    if (!impl->doubleBuffered())
+        glFlush();
+    else if (impl->window->isExposed())
+        impl->context.swapBuffers(impl->window);
+    if (previous && previous != &impl->context && previousSurface)
+        previous->makeCurrent(previousSurface);
+}
+
+// The drawable of this context's view goes into the texture tied to that view, on
+// the GPU: the texture lives in the shared namespace.
+void OpenGLContext::Impl::copyIntoTiedTexture() {
+    const TextureTie* tie = view ? view->textureTie() : nullptr;
+    if (!tie || tie->shareGroup != context.shareGroup())
+        return;
+    GLint activeUnit = GL_TEXTURE0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(tie->target, tie->texture);
+    const int width = std::min(tie->width, view->pixelWidth());
+    const int height = std::min(tie->height, view->pixelHeight());
+    glCopyTexSubImage2D(tie->target, 0, 0, 0, 0, 0, width, height);
+    glBindTexture(tie->target, GLuint(bound));
+    glActiveTexture(GLenum(activeUnit));
+}
+
+void OpenGLContext::createTexture(GLenum target, View* view, GLenum internalFormat) {
+    if (!view)
+        return;
+    if (target != GL_TEXTURE_2D) {
+        systemLog("OpenGL texture from a view: target 0x%04x is not supported", unsigned(target));
+        return;
+    }
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previousSurface = previous ? previous->surface() : nullptr;
+    if (!impl->isCurrent() && !(impl->window && impl->context.makeCurrent(impl->window))) {
+        systemLog("OpenGL texture from a view: the context cannot be made current");
+        return;
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (bound == 0) {
+        systemLog("OpenGL texture from a view: no texture is bound");
+    } else {
+        TextureTie tie{target, GLuint(bound), view->pixelWidth(), view->pixelHeight(),
+                       impl->context.shareGroup()};
+        glTexImage2D(target, 0, GLint(internalFormat), tie.width, tie.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        view->tieTexture(tie);
+    }
+    if (previous && previous != &impl->context && previousSurface)
+        previous->makeCurrent(previousSurface);
+}
