@@ -72,10 +72,14 @@ kill "$probe"
 # The pointer is moved once the game's window is up (earlier moves may not take).
 start_game "$bundle/Tiltwell" "$out/game.log"
 xdotool mousemove 640 512
-sleep 3
-read -r x0 y0 z0 < <(ball) || fail "cannot read the ball's position"
-echo "resting at the start: $x0 $y0 $z0"
-holds "$x0 > -4.3 && $x0 < -3.7 && $z0 > 0 && $z0 < 1" || fail "the ball did not settle at its start"
+settled=
+for _ in $(seq 10); do
+  sleep 1
+  read -r x0 y0 z0 < <(ball) || continue
+  holds "$x0 > -4.3 && $x0 < -3.7 && $z0 > 0.3 && $z0 < 0.5" && { settled=1; break; }
+done
+echo "resting at the start: ${x0:-?} ${y0:-?} ${z0:-?}"
+[[ -n "$settled" ]] || fail "the ball did not settle at its start"
 shot maze-start
 
 xdotool mousemove 1040 512
