@@ -69,12 +69,17 @@ fi
 kill "$probe"
 
 # --- 1. the pointer right of the centre rolls the ball toward +x -------------------
-xdotool mousemove 640 512
+# The pointer is moved once the game's window is up (earlier moves may not take).
 start_game "$bundle/Tiltwell" "$out/game.log"
-sleep 3
-read -r x0 y0 z0 < <(ball) || fail "cannot read the ball's position"
-echo "resting at the start: $x0 $y0 $z0"
-holds "$x0 > -4.3 && $x0 < -3.7 && $z0 > 0 && $z0 < 1" || fail "the ball did not settle at its start"
+xdotool mousemove 640 512
+settled=
+for _ in $(seq 10); do
+  sleep 1
+  read -r x0 y0 z0 < <(ball) || continue
+  holds "$x0 > -4.3 && $x0 < -3.7 && $z0 > 0.3 && $z0 < 0.5" && { settled=1; break; }
+done
+echo "resting at the start: ${x0:-?} ${y0:-?} ${z0:-?}"
+[[ -n "$settled" ]] || fail "the ball did not settle at its start"
 shot maze-start
 
 xdotool mousemove 1040 512
@@ -98,30 +103,50 @@ printf '%s\r\n' "mtllib puzzle2.mtl" \
   "vt 0 0" "vt 2 0" "vt 2 4" "vt 0 4" "vn 0 0 1" \
   "usemtl floor" "f 1/1/1 2/2/1 3/3/1" "f 1/1/1 3/3/1 4/4/1" >"$edge/Resources/puzzle2.obj"
 
-xdotool mousemove 1040 512
 start_game "$edge/Tiltwell" "$out/edge-game.log"
+xdotool mousemove 1040 512
 sleep 0.5
 # Stop the game where it puts the ball back: the ball then still holds its last
-# position of the fall, and the caller is the physics step.
-reset=$(timeout 30 gdb -p "$pid" -batch -nx \
-  -ex 'set pagination off' -ex 'break NewtonBodySetMatrix' \
-  -ex 'commands 1
+# position of the fall, and the caller is the physics step. Then stop it again where
+# the next frame but one draws the ball: the first position after the reset.
+cat >"$out/at-reset.gdb" <<'GDB'
+set pagination off
+break NewtonBodySetMatrix
+commands
 silent
 print ball
+print matrix[12]@3
 bt 2
+disable 1
+break Controller::renderBall
+ignore 2 1
+commands
+silent
+print ball
 detach
 quit
-end' -ex continue 2>&1 || true)
-echo "$reset" | grep -E '^\$1 = |^#' || true
-fall=$(grep -E '^\$1 = ' <<<"$reset" | sed -E 's/^\$1 = \{([^,]+), ([^,]+), ([^}]+)\}.*/\1 \2 \3/')
-[[ -n "$fall" ]] || fail "the ball was never put back"
+end
+continue
+end
+continue
+GDB
+reset=$(timeout 30 gdb -p "$pid" -batch -nx -x "$out/at-reset.gdb" 2>&1 || true)
+echo "$reset" | grep -E '^\$[0-9] = |^#' || echo "$reset" | tail -5
+value() { # <n>: the n-th printed value as "x y z"
+  (grep -E "^\\\$$1 = " <<<"$reset" || true) | head -1 | sed -E 's/^[^{]*\{([^,]+), ([^,]+), ([^}]+)\}.*/\1 \2 \3/'
+}
+fall=$(value 1) setTo=$(value 2) drawn=$(value 3)
+[[ -n "$fall" && -n "$setTo" ]] || fail "the ball was never put back"
 read -r xf yf zf <<<"$fall"
 holds "$zf < -5" || fail "put back at height $zf, not below -5"
 holds "$xf > -2" || fail "put back at x $xf, not past the edge"
 grep -q 'doPhysics' <<<"$reset" || fail "the ball was put back outside the physics step"
-# It keeps its velocity, so it lands and rolls on toward the edge again.
-read -r xb yb zb < <(ball) || fail "cannot read the ball's position"
-echo "fell to $xf $yf $zf, then back at $xb $yb $zb"
+[[ "$setTo" == "-4 4 2" ]] || fail "put back at $setTo, not at the start"
+[[ -n "$drawn" ]] || fail "no frame drew the ball after the reset"
+read -r xb yb zb <<<"$drawn"
+echo "fell to $xf $yf $zf, put back at $setTo, next drawn at $xb $yb $zb"
+# It keeps its velocity, so by then it has rolled on a little toward the edge.
+holds "$xb < -2.5 && $zb > 0 && $zb < 2.5" || fail "the ball did not come back to its start"
+sleep 0.5
 shot edge-back
-holds "$xb < -2.5 && $zb > -0.5 && $zb < 2.5" || fail "the ball did not come back to its start"
 echo "PASS"
