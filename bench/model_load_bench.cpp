@@ -11,10 +11,20 @@
 namespace {
 
 // A 50 x 30 grid of quads, each cut in two: 1581 positions and 3000 faces.
-std::string writeGridModel() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tiltwell-bench-XXXXXX").string();
-    std::string folder = mkdtemp(pattern.data());
-    std::string path = folder + "/grid.obj";
+struct GridModel {
+    std::string folder, path;
+    GridModel();
+    ~GridModel() {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+};
+
+GridModel::GridModel() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tiltwell-bench-XXXXXX").string();
+    folder = mkdtemp(pattern.data());
+    path = folder + "/grid.obj";
     std::ofstream out(path, std::ios::binary);
     const int columns = 50, rows = 30;
     for (int r = 0; r <= rows; ++r)
@@ -27,17 +37,16 @@ std::string writeGridModel() {
             out << "f " << a << "/1/1 " << d << "/1/1 " << b << "/1/1\r\n";
             out << "f " << b << "/1/1 " << d << "/1/1 " << e << "/1/1\r\n";
         }
-    return path;
 }
 
 void BM_LoadModelWithNeighbours(benchmark::State& state) {
-    static const std::string path = writeGridModel();
+    static const GridModel grid;
     // The counts line goes to the log on every load; keep it out of the figures.
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     int faces = 0;
     for (auto _ : state) {
         auto model = std::make_unique<OBJModel>();
-        model->initWithFile(path);
+        model->initWithFile(grid.path);
         faces = model->faceCount;
         benchmark::DoNotOptimize(model->faces[0].neighbours[0]);
     }

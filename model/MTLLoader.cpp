@@ -63,8 +63,8 @@ void MTLLoader::initWithFile(const std::string& path) {
             continue;
         }
 
-        static constexpr std::string_view statements[] = {"Ns", "illum", "Kd", "Ka", "Ks",
-                                                          "map_Kd"};
+        static constexpr std::string_view statements[] = {"Ns", "illum", "Kd",
+                                                          "Ka", "Ks",    "map_Kd"};
         std::string_view keyword;
         for (std::string_view s : statements)
             if (line.starts_with(s)) {

@@ -23,11 +23,15 @@ bool readFloats(TextScanner& scanner, float* values, int n) {
     return ok;
 }
 
-bool inRange(int index, int count) { return index >= 0 && index < count; }
+bool inRange(int index, int count) {
+    return index >= 0 && index < count;
+}
 
 // The file's 1-based index, 0-based; the lowest integer stays out of range
 // rather than wrapping round.
-int zeroBased(int index) { return index == INT_MIN ? INT_MIN : index - 1; }
+int zeroBased(int index) {
+    return index == INT_MIN ? INT_MIN : index - 1;
+}
 
 // What one reading pass needs beyond the model's own fields.
 struct OBJReadState {
@@ -42,8 +46,8 @@ bool hasRoom(OBJReadState& state, int kind, int count, const std::string& path) 
     if (count < OBJModel::kCapacity)
         return true;
     if (!state.full[kind])
-        systemLog("Loader Error: more than %d %s in %s; the rest are skipped",
-                  OBJModel::kCapacity, kindNames[kind], path.c_str());
+        systemLog("Loader Error: more than %d %s in %s; the rest are skipped", OBJModel::kCapacity,
+                  kindNames[kind], path.c_str());
     state.full[kind] = true;
     return false;
 }
@@ -99,8 +103,8 @@ void dropFacesOutOfRange(OBJModel& m, const std::string& path) {
             ok = ok && (face.normals[k] == 0 || inRange(face.normals[k], m.normalCount));
         }
         if (!ok) {
-            systemLog("Loader Error: face %d of %s uses an index outside the model; skipped",
-                      n + 1, path.c_str());
+            systemLog("Loader Error: face %d of %s uses an index outside the model; skipped", n + 1,
+                      path.c_str());
             continue;
         }
         if (kept != n) {

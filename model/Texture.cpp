@@ -43,9 +43,15 @@ GLuint GetOpenGLTextureFromPath(const std::string& path) {
     int bitsPerSample = S > 0 ? B / S : 0;
     GLenum type;
     switch (bitsPerSample) {
-    case 8: type = GL_UNSIGNED_BYTE; break;
-    case 16: type = GL_UNSIGNED_SHORT; break;
-    case 32: type = GL_UNSIGNED_INT; break;
+    case 8:
+        type = GL_UNSIGNED_BYTE;
+        break;
+    case 16:
+        type = GL_UNSIGNED_SHORT;
+        break;
+    case 32:
+        type = GL_UNSIGNED_INT;
+        break;
     default:
         systemLog("GetOpenGLTexture: Can't handle bits per sample of %d/%d.", B, S);
         return kNoTexture;
@@ -103,9 +109,15 @@ GLuint GetOpenGLTexture(const Image& image) {
         B = int(B * 0.75);
     GLenum type;
     switch (B) {
-    case 24: type = GL_UNSIGNED_BYTE; break;
-    case 48: type = GL_UNSIGNED_SHORT; break;
-    case 96: type = GL_UNSIGNED_INT; break;
+    case 24:
+        type = GL_UNSIGNED_BYTE;
+        break;
+    case 48:
+        type = GL_UNSIGNED_SHORT;
+        break;
+    case 96:
+        type = GL_UNSIGNED_INT;
+        break;
     default:
         systemLog("GetOpenGLTexture: Can't handle bits per pixel of %d.", B);
         return kNoTexture;

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <utility>
 
-mat4::mat4()
-    : v{{{1, 0, 0, 0}}, {{0, 1, 0, 0}}, {{0, 0, 1, 0}}, {{0, 0, 0, 1}}} {}
+mat4::mat4() : v{{{1, 0, 0, 0}}, {{0, 1, 0, 0}}, {{0, 0, 1, 0}}, {{0, 0, 0, 1}}} {}
 
 mat4::mat4(double a00, double a01, double a02, double a03, double a10, double a11, double a12,
            double a13, double a20, double a21, double a22, double a23, double a30, double a31,

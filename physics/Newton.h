@@ -79,6 +79,7 @@ void NewtonBodyGetVelocity(const NewtonBody* body, float* velocity);
 void NewtonBodySetVelocity(const NewtonBody* body, const float* velocity);
 void NewtonBodySetLinearDamping(const NewtonBody* body, float linearDamp);
 void NewtonBodySetAngularDamping(const NewtonBody* body, const float* angularDamp);
+const NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body);
 
 // User joints
 NewtonJoint* NewtonConstraintCreateUserJoint(const NewtonWorld* world, int maxDOF,

@@ -16,12 +16,13 @@ namespace {
 constexpr long long kMaxSide = 65536;
 constexpr long long kMaxBytes = 1LL << 30;
 
-long long rowBytes(long long width, long long bits) { return ((width * bits + 7) / 8 + 3) / 4 * 4; }
+long long rowBytes(long long width, long long bits) {
+    return ((width * bits + 7) / 8 + 3) / 4 * 4;
+}
 
 bool sizeAllowed(long long width, long long height, long long bitsPerPixel) {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-           bitsPerPixel > 0 && bitsPerPixel <= 1024 &&
-           rowBytes(width, bitsPerPixel) * height <= kMaxBytes;
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && bitsPerPixel > 0 &&
+           bitsPerPixel <= 1024 && rowBytes(width, bitsPerPixel) * height <= kMaxBytes;
 }
 
 struct FileCloser {
@@ -38,7 +39,9 @@ struct PngHeader {
     png_size_t rowBytes;
 };
 
-void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void pngWarning(png_structp, png_const_charp) {}
 
 // Only trivially destructible locals between setjmp and longjmp.
@@ -94,9 +97,9 @@ std::unique_ptr<BitmapImage> readPng(FILE* file) {
                 for (png_uint_32 r = 0; r < h.height; ++r)
                     rows[r] = data.data() + size_t(stride) * r;
                 if (readPngRows(png, rows.data()))
-                    result = std::make_unique<BitmapImage>(int(h.width), int(h.height),
-                                                           h.channels, h.bitDepth, bitsPerPixel,
-                                                           h.alpha, false, std::move(data));
+                    result = std::make_unique<BitmapImage>(int(h.width), int(h.height), h.channels,
+                                                           h.bitDepth, bitsPerPixel, h.alpha, false,
+                                                           std::move(data));
             }
         }
     }
@@ -249,8 +252,8 @@ std::unique_ptr<BitmapImage> readTiff(const std::string& path) {
             std::memcpy(data.data() + size_t(stride) * (size_t(plane) * height + r), row.data(),
                         row.size());
         }
-    return std::make_unique<BitmapImage>(int(width), int(height), samples, bps, bitsPerPixel,
-                                         alpha, planar, std::move(data));
+    return std::make_unique<BitmapImage>(int(width), int(height), samples, bps, bitsPerPixel, alpha,
+                                         planar, std::move(data));
 }
 
 bool isTiff(const unsigned char* m) {

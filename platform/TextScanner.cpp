@@ -6,8 +6,12 @@
 #include <string>
 
 namespace {
-bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSkipped(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 size_t TextScanner::skipped() const {
@@ -17,7 +21,9 @@ size_t TextScanner::skipped() const {
     return p;
 }
 
-bool TextScanner::isAtEnd() const { return skipped() >= text.size(); }
+bool TextScanner::isAtEnd() const {
+    return skipped() >= text.size();
+}
 
 bool TextScanner::peekString(std::string_view literal) const {
     return text.substr(skipped()).starts_with(literal);

@@ -67,11 +67,11 @@ TEST_F(MTL, RecordsAndLookup) {
          "Kd 0.8 0.1 0.1\r\n"
          "Ka 0.1\t0.2 0.3\r\n"
          "Ks 0.5 0.5 -0.5e-1\r\n"
-         "  Kd 9 9 9\r\n"  // indented: ignored
-         "kd 9 9 9\r\n"    // other letter case: ignored
+         "  Kd 9 9 9\r\n" // indented: ignored
+         "kd 9 9 9\r\n"   // other letter case: ignored
          "d 0.5\r\n"
-         "newmtl\r\n"      // counted, never found
-         "newmtl red\r\n"  // a duplicate: the first wins
+         "newmtl\r\n"     // counted, never found
+         "newmtl red\r\n" // a duplicate: the first wins
          "Kd 0 1 0\r\n"
          "newmtl plain\r\n"
          "Kd 0.2 0.3 0.4\r\n");
@@ -110,8 +110,7 @@ TEST_F(MTL, DiffuseImagesAreLoggedAndLoadedFromTheLibraryFolder) {
                            "lib.mtl");
     std::string folder = dir.path("");
     folder.pop_back();
-    EXPECT_EQ(log.substr(0, log.find('\n') + 1),
-              "Loading Tex " + folder + "/img/wood grain.png\n");
+    EXPECT_EQ(log.substr(0, log.find('\n') + 1), "Loading Tex " + folder + "/img/wood grain.png\n");
     EXPECT_NE(log.find("Loading Tex " + folder + "/missing.png\nGetOpenGLTexture: Can't read"),
               std::string::npos);
     // With line feeds alone the file name keeps its line feed and is not found.
@@ -136,14 +135,13 @@ TEST_F(MTL, BadLibrariesAreReadSafely) {
     EXPECT_EQ(library.getMaterial("m9")->diffuseColor.r, 9.0f);
     EXPECT_EQ(library.getMaterial("m10"), nullptr);
     EXPECT_EQ(library.materials[0].diffuseColor.r, 0.0f); // the stray Kd went nowhere
-    EXPECT_EQ(log,
-              "MTL Error: \"Kd 1 1 1\" before the first newmtl is skipped\n"
-              "MTL Error: \"map_Kd stray.png\" before the first newmtl is skipped\n"
-              "MTL Error: more than 10 materials in " +
-                  dir.path("lib.mtl") + "; \"m10\" is skipped\n" +
-                  "MTL Error: more than 10 materials in " + dir.path("lib.mtl") +
-                  "; \"m11\" is skipped\n" + "MTL Error: more than 10 materials in " +
-                  dir.path("lib.mtl") + "; \"\" is skipped\n");
+    EXPECT_EQ(log, "MTL Error: \"Kd 1 1 1\" before the first newmtl is skipped\n"
+                   "MTL Error: \"map_Kd stray.png\" before the first newmtl is skipped\n"
+                   "MTL Error: more than 10 materials in " +
+                       dir.path("lib.mtl") + "; \"m10\" is skipped\n" +
+                       "MTL Error: more than 10 materials in " + dir.path("lib.mtl") +
+                       "; \"m11\" is skipped\n" + "MTL Error: more than 10 materials in " +
+                       dir.path("lib.mtl") + "; \"\" is skipped\n");
 }
 
 TEST_F(MTL, MalformedNumbersKeepWhatWasReadAndAreLogged) {

@@ -36,8 +36,7 @@ TEST_F(OBJ, ReadsItemsAndFaces) {
                            " v 9 9 9\r\n"
                            "mtllib m.mtl\r\n"
                            "usemtl stone wall\r\n" +
-                           items("v", 9) + items("vn", 9) +
-                           "vt 0.25 0.75\r\n" + items("vt", 8) +
+                           items("v", 9) + items("vn", 9) + "vt 0.25 0.75\r\n" + items("vt", 8) +
                            "v\t-1e1 2 3 4 5\n"
                            "f 1/2/3 4/5/6 7/8/9\r\n"
                            "f 1/1/1 2/2/2 3/3/3 4/4/4\r\n");
@@ -169,16 +168,16 @@ TEST_F(OBJ, Neighbours) {
 
 TEST_F(OBJ, BadFacesAreSkippedAndTheRestIsRead) {
     std::string log = read("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
-                           "f 1 2\n"           // fewer corners
-                           "f\n"               // none at all
-                           "f 1 2 5\n"         // position past the end
-                           "f 0 1 2\n"         // index 0
-                           "f -1 1 2\n"        // relative index: not read
+                           "f 1 2\n"             // fewer corners
+                           "f\n"                 // none at all
+                           "f 1 2 5\n"           // position past the end
+                           "f 0 1 2\n"           // index 0
+                           "f -1 1 2\n"          // relative index: not read
                            "f -2147483649 1 2\n" // beyond the range of int
-                           "f 1/2 2/1 3/1\n"   // texture past the end
-                           "f 1//7 2//1 3//1\n" // normal past the end
-                           "f 1 2 3\n"          // missing texture and normal indices
-                           "f 1//1 2/1 3/1/1\n" // partly given
+                           "f 1/2 2/1 3/1\n"     // texture past the end
+                           "f 1//7 2//1 3//1\n"  // normal past the end
+                           "f 1 2 3\n"           // missing texture and normal indices
+                           "f 1//1 2/1 3/1/1\n"  // partly given
                            "v 0 0 oops\n");
     EXPECT_EQ(model->faceCount, 2);
     EXPECT_EQ(model->triangleCount, 2);

@@ -50,7 +50,8 @@ TEST(BitmapImage, ReportsTheFilesOwnLayout) {
     };
     tiff("planar rgb", {3, 8, PHOTOMETRIC_RGB, true, {}}, {3, 24, false, true});
     tiff("cmyk", {4, 8, PHOTOMETRIC_SEPARATED, false, {}}, {4, 32, false, false});
-    tiff("rgba32", {4, 32, PHOTOMETRIC_RGB, false, {EXTRASAMPLE_UNASSALPHA}}, {4, 128, true, false});
+    tiff("rgba32", {4, 32, PHOTOMETRIC_RGB, false, {EXTRASAMPLE_UNASSALPHA}},
+         {4, 128, true, false});
     tiff("rgb padded", {4, 8, PHOTOMETRIC_RGB, false, {EXTRASAMPLE_UNSPECIFIED}},
          {3, 32, false, false});
 

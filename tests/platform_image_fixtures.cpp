@@ -66,8 +66,8 @@ void writeTiff(const std::string& path, int width, int height, const TiffLayout&
         for (int r = 0; r < height; ++r) {
             std::vector<unsigned char> row;
             for (int i = 0; i < perRow; ++i) {
-                size_t index = layout.planar ? size_t(r * width + i) * spp + plane
-                                             : size_t(r * perRow + i);
+                size_t index =
+                    layout.planar ? size_t(r * width + i) * spp + plane : size_t(r * perRow + i);
                 putSample(row, samples[index], layout.bitsPerSample, false);
             }
             TIFFWriteScanline(tif, row.data(), uint32_t(r), uint16_t(plane));

@@ -42,11 +42,11 @@ TEST(TextScanner, Floats) {
         float value;
         size_t end;
     } cases[] = {
-        {"1.25", true, 1.25f, 4}, {".5x", true, 0.5f, 2},   {"7.", true, 7.0f, 2},
-        {"-0", true, -0.0f, 2},   {"1e", true, 1.0f, 1},    {"2E-1", true, 0.2f, 4},
+        {"1.25", true, 1.25f, 4},    {".5x", true, 0.5f, 2},        {"7.", true, 7.0f, 2},
+        {"-0", true, -0.0f, 2},      {"1e", true, 1.0f, 1},         {"2E-1", true, 0.2f, 4},
         {"1e99", true, INFINITY, 4}, {"-1e99", true, -INFINITY, 5}, {"1e-99", true, 0.0f, 5},
-        {"nan", false, 0, 0},     {"inf", false, 0, 0},     {"-", false, 0, 0},
-        {".", false, 0, 0},       {"0x10", true, 0.0f, 1},  {"/2", false, 0, 0},
+        {"nan", false, 0, 0},        {"inf", false, 0, 0},          {"-", false, 0, 0},
+        {".", false, 0, 0},          {"0x10", true, 0.0f, 1},       {"/2", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

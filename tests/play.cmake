@@ -1,1 +1,28 @@
-# (filled by the play work)
+add_library(tiltwell-play-test-support STATIC play_support.cpp)
+target_include_directories(tiltwell-play-test-support PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tiltwell-play-test-support PUBLIC Qt6::Core PkgConfig::SNDFILE)
+tiltwell_warnings(tiltwell-play-test-support)
+
+# The suites link the controller, which needs the application layer the program is built on.
+if(NOT TARGET Tiltwell)
+  return()
+endif()
+
+tiltwell_test(play_tilt_test
+  SOURCES play_tilt_test.cpp
+  LIBS tiltwell-app GTest::gtest_main)
+
+tiltwell_test(play_media_test
+  SOURCES play_sound_test.cpp play_runner_test.cpp play_qt_main.cpp
+  LIBS tiltwell-app tiltwell-play-test-support GTest::gtest)
+
+# The world, its callbacks and the physics step, with plain objects for the controls
+# (the pointer is read from the test's display).
+tiltwell_test(play_world_test
+  SOURCES play_world_test.cpp
+  LIBS tiltwell-app tiltwell-play-test-support tiltwell-test-gl)
+
+add_test(NAME play_e2e
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/play_e2e.sh ${TILTWELL_BUNDLE_DIR}
+          ${CMAKE_CURRENT_BINARY_DIR}/play-e2e)
+set_tests_properties(play_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)

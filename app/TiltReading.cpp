@@ -1,0 +1,11 @@
+#include "TiltReading.h"
+
+#include "platform/TextScanner.h"
+
+void parseTiltReading(const std::string& chunk, float& x, float& y) {
+    // A failed scan leaves its variable and the place alone, so the later ones fail too.
+    TextScanner scanner(chunk);
+    float third = 0;
+    if (scanner.scanFloat(&x) && scanner.scanFloat(&y))
+        scanner.scanFloat(&third);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// Reads the sensor tool's first two numbers of one chunk of output into x and y.
+// Scanning stops at the first place that holds no number: a chunk that does not
+// begin with a number changes nothing, and one with a single number changes x only.
+void parseTiltReading(const std::string& chunk, float& x, float& y);

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "tests/physics_support.h"
+
+using namespace physics_test;
+
+namespace {
+
+struct World {
+    NewtonWorld* world = NewtonCreate(nullptr, nullptr);
+    ~World() { NewtonDestroy(world); }
+    operator const NewtonWorld*() const { return world; }
+};
+
+void step(const NewtonWorld* world, float seconds, float each = 1.0f / 60.0f) {
+    for (float t = 0; t < seconds - 1e-6f; t += each)
+        NewtonUpdate(world, each);
+}
+
+// What the callbacks saw, checked after the update.
+struct Seen {
+    bool inUpdate = false;
+    bool allInside = true;
+    bool allOnCaller = true;
+    std::thread::id caller;
+    int forces = 0, transforms = 0, contacts = 0, joints = 0;
+    std::vector<float> jointSteps;
+    int contactResult = 1;
+    float fastestApproach = 0.0f;
+    float lastMatrix[16] = {};
+    void note() {
+        allInside = allInside && inUpdate;
+        allOnCaller = allOnCaller && std::this_thread::get_id() == caller;
+    }
+};
+Seen seen;
+
+void countForce(const NewtonBody* body) {
+    seen.note();
+    ++seen.forces;
+    applyGravity(body);
+}
+void countTransform(const NewtonBody*, const float* matrix) {
+    seen.note();
+    ++seen.transforms;
+    std::copy(matrix, matrix + 16, seen.lastMatrix);
+}
+int countContact(const NewtonMaterial* material, const NewtonContact* contact) {
+    seen.note();
+    ++seen.contacts;
+    seen.fastestApproach =
+        std::max(seen.fastestApproach, NewtonMaterialGetContactNormalSpeed(material, contact));
+    return seen.contactResult;
+}
+void countJoint(const NewtonJoint* joint) {
+    seen.note();
+    ++seen.joints;
+    seen.jointSteps.push_back(NewtonGetTimeStep(
+        NewtonBodyGetWorld(static_cast<const NewtonBody*>(NewtonJointGetUserData(joint)))));
+}
+
+void update(const NewtonWorld* world, float seconds) {
+    seen.inUpdate = true;
+    NewtonUpdate(world, seconds);
+    seen.inUpdate = false;
+}
+
+class KitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        seen = Seen{};
+        seen.caller = std::this_thread::get_id();
+        gravity[0] = gravity[1] = 0.0f;
+        gravity[2] = -9.8f;
+    }
+    World world;
+    int id = NewtonMaterialGetDefaultGroupID(world);
+};
+
+} // namespace
+
+TEST_F(KitTest, BodyWithoutMassNeverMoves) {
+    NewtonBody* floor = staticBody(world, gridTree(world, 4, 10.0f));
+    NewtonBody* loose = staticBody(world, NewtonCreateSphere(world, 0.4f, 0.4f, 0.4f, nullptr));
+    float matrix[16];
+    translation(matrix, 3.0f, 0.0f, 2.0f);
+    NewtonBodySetMatrix(loose, matrix);
+    NewtonBodySetForceAndTorqueCallback(loose, applyGravity);
+    float push[3] = {1.0f, 0.0f, 0.0f};
+    NewtonBodySetVelocity(loose, push);
+    NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.5f);
+    step(world, 1.0f);
+
+    EXPECT_EQ(position(loose), (std::vector<float>{3.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(position(floor), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    EXPECT_NEAR(position(ball)[2], 0.4f, 0.01f); // it rests on the floor
+}
+
+TEST_F(KitTest, CallbacksRunInsideUpdateOnTheCallersThread) {
+    staticBody(world, gridTree(world, 4, 10.0f));
+    NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.45f);
+    NewtonBodySetForceAndTorqueCallback(ball, countForce);
+    NewtonBodySetTransformCallback(ball, countTransform);
+    NewtonMaterialSetCollisionCallback(world, id, id, nullptr, nullptr, countContact, nullptr);
+    NewtonJoint* joint = NewtonConstraintCreateUserJoint(world, 1, countJoint, ball, nullptr);
+    NewtonJointSetUserData(joint, ball);
+
+    std::thread([] { seen.caller = std::this_thread::get_id(); }).join();
+    seen.caller = std::this_thread::get_id();
+    for (int i = 0; i < 30; ++i)
+        update(world, 1.0f / 60.0f);
+
+    EXPECT_EQ(seen.forces, 60); // two sub-steps each
+    EXPECT_EQ(seen.joints, 60);
+    EXPECT_GT(seen.transforms, 0);
+    EXPECT_GT(seen.contacts, 0);
+    EXPECT_TRUE(seen.allInside);
+    EXPECT_TRUE(seen.allOnCaller);
+}
+
+TEST_F(KitTest, LongStepsAreSplitAndBadStepsDoNothing) {
+    struct Case {
+        float update;
+        int steps;
+        float each;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {0.005f, 1, 0.005f},      {1.0f / 120.0f, 1, 1.0f / 120.0f},
+        {0.05f, 6, 0.05f / 6.0f}, {0.1f, 12, 0.1f / 12.0f},
+        {0.0f, 0, 0.0f},          {1e-9f, 0, 0.0f},
+        {-0.01f, 0, 0.0f},        {nan, 0, 0.0f},
+        {inf, 0, 0.0f},           {5.0f, 120, 1.0f / 120.0f},
+    };
+    NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.0f);
+    NewtonBodySetForceAndTorqueCallback(ball, countForce);
+    NewtonJoint* joint = NewtonConstraintCreateUserJoint(world, 1, countJoint, ball, nullptr);
+    NewtonJointSetUserData(joint, ball);
+    for (const Case& c : cases) {
+        seen.forces = 0;
+        seen.jointSteps.clear();
+        update(world, c.update);
+        SCOPED_TRACE(c.update);
+        EXPECT_EQ(seen.forces, c.steps);
+        ASSERT_EQ(static_cast<int>(seen.jointSteps.size()), c.steps);
+        for (float each : seen.jointSteps)
+            EXPECT_FLOAT_EQ(each, c.each);
+    }
+}
+
+TEST_F(KitTest, ForcesLastOneStep) {
+    gravity[0] = 2.0f; // 2 m/s^2 sideways, nothing else
+    gravity[2] = 0.0f;
+    NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.0f, 2.0f);
+    float stray[3] = {1000.0f, 0.0f, 0.0f};
+    NewtonBodyAddForce(ball, stray); // outside the force callback: not part of any step
+    NewtonUpdate(world, 0.05f);
+    EXPECT_NEAR(velocity(ball)[0], 0.1f, 1e-5f);
+    NewtonUpdate(world, 0.01f);
+    NewtonUpdate(world, 0.01f);
+    EXPECT_NEAR(velocity(ball)[0], 0.14f, 1e-5f);
+}
+
+TEST_F(KitTest, ContactCallbackResultKeepsOrDropsTheContact) {
+    for (int result : {1, 0}) {
+        World local;
+        seen.contactResult = result;
+        seen.contacts = 0;
+        int group = NewtonMaterialGetDefaultGroupID(local);
+        NewtonMaterialSetCollisionCallback(local, group, group, nullptr, nullptr, countContact,
+                                           nullptr);
+        staticBody(local, gridTree(local, 4, 10.0f));
+        NewtonBody* ball = makeBall(local, 0.4f, 0.0f, 0.0f, 1.0f);
+        step(local, 1.5f);
+        SCOPED_TRACE(result);
+        EXPECT_GT(seen.contacts, 0);
+        if (result)
+            EXPECT_NEAR(position(ball)[2], 0.4f, 0.01f);
+        else
+            EXPECT_LT(position(ball)[2], -2.0f);
+    }
+}
+
+TEST_F(KitTest, NormalSpeedIsTheApproachSpeedAndElasticityTheBounce) {
+    gravity[2] = 0.0f;
+    NewtonMaterialSetDefaultElasticity(world, id, id, 0.2f);
+    NewtonMaterialSetCollisionCallback(world, id, id, nullptr, nullptr, countContact, nullptr);
+    staticBody(world, gridTree(world, 4, 10.0f));
+    NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.6f);
+    float down[3] = {0.0f, 0.0f, -3.0f};
+    NewtonBodySetVelocity(ball, down);
+    step(world, 0.3f);
+    EXPECT_NEAR(seen.fastestApproach, 3.0f, 0.03f);
+    EXPECT_NEAR(velocity(ball)[2], 0.6f, 0.03f);
+}
+
+TEST_F(KitTest, OnlyABallWithAutoFreezeOffFeelsANewForceAfterResting) {
+    for (int autoFreeze : {0, 1}) {
+        World local;
+        gravity[0] = 0.0f;
+        staticBody(local, gridTree(local, 4, 10.0f));
+        NewtonBody* ball = makeBall(local, 0.4f, 0.0f, 0.0f, 0.4f);
+        NewtonBodySetAutoFreeze(ball, autoFreeze);
+        step(local, 4.0f);
+        gravity[0] = 3.0f;
+        step(local, 0.5f);
+        SCOPED_TRACE(autoFreeze);
+        EXPECT_EQ(position(ball)[0] > 0.1f, autoFreeze == 0);
+    }
+}
+
+TEST_F(KitTest, TransformCallbackGetsTheMovedPoseRowsFirst) {
+    gravity[2] = 0.0f;
+    NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.0f);
+    NewtonBody* still = makeBall(world, 0.4f, 5.0f, 0.0f, 0.0f);
+    NewtonBodySetTransformCallback(still, countTransform);
+    // Turned a quarter about z: its x axis points along world y.
+    float matrix[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    NewtonBodySetMatrix(ball, matrix);
+    float along[3] = {1.0f, 0.0f, 0.0f};
+    NewtonBodySetVelocity(ball, along);
+    NewtonUpdate(world, 0.005f);
+    EXPECT_EQ(seen.transforms, 0);
+
+    NewtonBodySetTransformCallback(ball, countTransform);
+    NewtonUpdate(world, 0.005f);
+    ASSERT_EQ(seen.transforms, 1);
+    const float expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1.01f, 2, 3, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(seen.lastMatrix[i], expected[i], 1e-5f) << i;
+}
