@@ -4,9 +4,13 @@ tiltwell_test(startup_test
   SOURCES startup_test.cpp
   LIBS tiltwell-test-gl tiltwell-app)
 
-tiltwell_test(startup_views_test
-  SOURCES startup_views_test.cpp
-  LIBS GTest::gtest tiltwell-platform-app)
+# Its windows are read back from the screen, so it runs alone on an X server of its own.
+add_executable(startup_views_test startup_views_test.cpp)
+target_link_libraries(startup_views_test PRIVATE GTest::gtest tiltwell-platform-app)
+tiltwell_warnings(startup_views_test)
+add_test(NAME startup_views
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/with-xvfb $<TARGET_FILE:startup_views_test>)
+set_tests_properties(startup_views PROPERTIES TIMEOUT 120)
 
 find_package(X11 REQUIRED)
 add_executable(close_window support/close_window.cpp)
