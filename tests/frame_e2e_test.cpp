@@ -150,7 +150,8 @@ class FrameEndToEnd : public testing::Test {
         std::ofstream(uiPath) << ui;
 
         const fs::path out = work / name;
-        const std::string command = "timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+        const std::string command = "timeout 90 '" + std::string(TILTWELL_SOURCE_DIR) +
+                                    "/tests/support/with-xvfb' '" +
                                     std::string(TILTWELL_SOURCE_DIR) +
                                     "/tests/frame_e2e_session.sh' '" + bundle.string() + "' '" +
                                     (out / "shot").string() + "' Tiltwell 'Tiltwell Reflection'";

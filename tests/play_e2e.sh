@@ -11,7 +11,7 @@
 set -euo pipefail
 
 if [[ "${1:-}" != --inside ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$@"
+  exec "$(dirname "$0")/support/with-xvfb" "$0" --inside "$@"
 fi
 shift
 bundle=$(cd "$1" && pwd) out=$2
