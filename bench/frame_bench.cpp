@@ -16,6 +16,7 @@
 #include "app/SceneShadows.h"
 #include "model/OBJModel.h"
 #include "platform/Bundle.h"
+#include "platform/OpenGLContext.h"
 #include "platform/Controls.h"
 
 namespace {
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
         controller.renderReflection();
         glFinish();
         glBindTexture(GL_TEXTURE_2D, controller.surfaceTexture);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, surfaceSize, surfaceSize);
+        copyFramebufferIntoTexture(GL_TEXTURE_2D, surfaceSize, surfaceSize);
         glBindTexture(GL_TEXTURE_2D, 0);
         glFinish();
         const Clock::time_point t1 = Clock::now();
@@ -132,5 +133,7 @@ int main(int argc, char** argv) {
     std::printf("shadow bracket:  %.3f ms/frame\n", milliseconds(shadows) / frames);
     std::printf("whole frame:     %.3f ms/frame\n",
                 milliseconds(reflection + mainPass + shadows) / frames);
-    return 0;
+    // Leave without tearing down Mesa's X connection, which can hang at exit.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

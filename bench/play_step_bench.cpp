@@ -2,6 +2,8 @@
 // ball on the maze with its callbacks, the rate text, the tilt), with the pointer held
 // right of the centre so the ball keeps rolling and striking walls.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/play-step-bench
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -60,5 +62,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    // Leave without tearing down Mesa's X connection, which can hang at exit.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

@@ -1,6 +1,7 @@
 #include "OpenGLContext.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QSurfaceFormat>
 #include <QWindow>
 
@@ -114,9 +115,33 @@ void OpenGLContext::Impl::copyIntoTiedTexture() {
     glBindTexture(tie->target, tie->texture);
     const int width = std::min(tie->width, view->pixelWidth());
     const int height = std::min(tie->height, view->pixelHeight());
-    glCopyTexSubImage2D(tie->target, 0, 0, 0, 0, 0, width, height);
+    copyFramebufferIntoTexture(tie->target, width, height);
     glBindTexture(tie->target, GLuint(bound));
     glActiveTexture(GLenum(activeUnit));
+}
+
+// A blit into a framebuffer holding the texture, with the rows reversed, so that the
+// drawable's top row lands in texture row 0: a tied texture reads the way image textures
+// do (t = 0 at the top), and the mirror ball shows the floor below it.
+void copyFramebufferIntoTexture(GLenum target, int width, int height) {
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (!current)
+        return;
+    QOpenGLExtraFunctions* gl = current->extraFunctions();
+    GLint texture = 0, source = 0, destination = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &source);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &destination);
+    GLuint copy = 0;
+    gl->glGenFramebuffers(1, &copy);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy);
+    gl->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, GLuint(texture),
+                               0);
+    gl->glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(destination));
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(source));
+    gl->glDeleteFramebuffers(1, &copy);
 }
 
 void OpenGLContext::createTexture(GLenum target, View* view, GLenum internalFormat) {

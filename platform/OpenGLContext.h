@@ -31,3 +31,7 @@ class OpenGLContext {
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+// Copies the lower-left width x height of the current read buffer into level 0 of the
+// texture bound to target (GL_TEXTURE_2D), top row first, on the GPU.
+void copyFramebufferIntoTexture(GLenum target, int width, int height);

@@ -20,6 +20,7 @@
 #include "platform/Timer.h"
 #include "platform/WidgetControls.h"
 #include "platform/Window.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 
@@ -107,8 +108,8 @@ TEST_F(SharedContexts, EachFlushOfTheSurfaceRefreshesTheTexture) {
     }
 }
 
-// Texture row 0 is the drawable's bottom row, as OpenGL reads a framebuffer.
-TEST_F(SharedContexts, TextureHoldsTheDrawableTheRightWayUp) {
+// Texture row 0 is the drawable's top row, as image textures keep the image's top at t = 0.
+TEST_F(SharedContexts, TextureHoldsTheDrawableTopRowFirst) {
     surface.makeCurrentContext();
     clearTo(0, 1, 0);
     glEnable(GL_SCISSOR_TEST);
@@ -117,10 +118,11 @@ TEST_F(SharedContexts, TextureHoldsTheDrawableTheRightWayUp) {
     glDisable(GL_SCISSOR_TEST);
     surface.flushBuffer();
     primary.makeCurrentContext();
-    EXPECT_EQ(texel(texture, 0, 0, 64, 32), (RGBA{255, 0, 0, 255}));
-    EXPECT_EQ(texel(texture, 15, 7, 64, 32), (RGBA{255, 0, 0, 255}));
-    EXPECT_EQ(texel(texture, 16, 7, 64, 32), (RGBA{0, 255, 0, 255}));
-    EXPECT_EQ(texel(texture, 0, 31, 64, 32), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(texel(texture, 0, 31, 64, 32), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(texel(texture, 15, 24, 64, 32), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(texel(texture, 16, 24, 64, 32), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(texel(texture, 0, 23, 64, 32), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(texel(texture, 0, 0, 64, 32), (RGBA{0, 255, 0, 255}));
 }
 
 TEST_F(SharedContexts, FlushOfAnotherViewLeavesTheTextureAlone) {
@@ -221,8 +223,4 @@ TEST(RunLoopTimer, RepeatsOrFiresOnce) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return runTestsUnderQt<QApplication>(argc, argv); }
