@@ -1,4 +1,5 @@
-// Whole-frame timing of the real drawing passes at 640x480, run by hand:
+// Whole-frame timing of the real drawing passes at 640x480 and of the physics step that
+// ends each frame, run by hand:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/frame-bench [frames]
 // Each pass ends with glFinish so that its figure holds the GPU's work too.
 #include <chrono>
@@ -27,6 +28,16 @@ struct FixedCheckBox : CheckBox {
     int on;
     explicit FixedCheckBox(int on) : on(on) {}
     int state() const override { return on; }
+};
+
+struct FixedSlider : Slider {
+    float value;
+    explicit FixedSlider(float value) : value(value) {}
+    float floatValue() const override { return value; }
+};
+
+struct IgnoredTextField : TextField {
+    void setStringValue(const std::string&) override {}
 };
 
 // An offscreen drawable standing in for a window's view.
@@ -77,6 +88,11 @@ int main(int argc, char** argv) {
     controller.reflectCheck = &reflect;
     controller.shadowCheck = &shadow; // the bracket is timed on its own below
     controller.amsCheck = &sensor;
+    FixedSlider sensitivity(60), speed(1);
+    IgnoredTextField rate;
+    controller.sensitivitySlider = &sensitivity;
+    controller.speedSlider = &speed;
+    controller.fpsText = &rate;
     controller.primaryContextSize = Size{640, 480};
     controller.surfaceContextSize = Size{surfaceSize, surfaceSize};
 
@@ -95,12 +111,13 @@ int main(int argc, char** argv) {
     surface.makeCurrent();
     model = std::make_unique<OBJModel>();
     model->initWithFile(Bundle::main().pathForResource("puzzle2", "obj").value_or(""));
+    controller.initScene();
     ball[0] = -4, ball[1] = 4, ball[2] = 0.4f;
     gravity[0] = 1.2f, gravity[1] = -0.8f, gravity[2] = -19.6f;
     unit(gravity);
     scale(gravity, 19.6f);
 
-    Clock::duration reflection{}, mainPass{}, shadows{};
+    Clock::duration reflection{}, mainPass{}, shadows{}, physics{};
     for (int frame = 0; frame < warmUp + frames; ++frame) {
         const Clock::time_point t0 = Clock::now();
         surface.makeCurrent();
@@ -118,11 +135,14 @@ int main(int argc, char** argv) {
         castSceneShadows();
         glFinish();
         const Clock::time_point t3 = Clock::now();
+        controller.doPhysics();
+        const Clock::time_point t4 = Clock::now();
         GLCheckError();
         if (frame >= warmUp) {
             reflection += t1 - t0;
             mainPass += t2 - t1;
             shadows += t3 - t2;
+            physics += t4 - t3;
         }
     }
 
@@ -131,8 +151,9 @@ int main(int argc, char** argv) {
     std::printf("reflection pass: %.3f ms/frame\n", milliseconds(reflection) / frames);
     std::printf("main pass:       %.3f ms/frame\n", milliseconds(mainPass) / frames);
     std::printf("shadow bracket:  %.3f ms/frame\n", milliseconds(shadows) / frames);
+    std::printf("physics step:    %.3f ms/frame\n", milliseconds(physics) / frames);
     std::printf("whole frame:     %.3f ms/frame\n",
-                milliseconds(reflection + mainPass + shadows) / frames);
+                milliseconds(reflection + mainPass + shadows + physics) / frames);
     // Leave without tearing down Mesa's X connection, which can hang at exit.
     std::fflush(nullptr);
     std::_Exit(0);
