@@ -4,6 +4,7 @@
 
 #include "Camera.h"
 #include "SceneShadows.h"
+#include "SceneLight.h"
 #include "model/OBJModel.h"
 #include "platform/Bundle.h"
 #include "platform/Controls.h"
@@ -83,14 +84,7 @@ void Controller::render() {
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_AMBIENT, light_ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, light_diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, light_specular);
-    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
-    glColor3f(1, 1, 1);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_CULL_FACE);
+    lightScene(light_ambient, light_diffuse, light_specular, light_position);
     glEnable(GL_BLEND);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 

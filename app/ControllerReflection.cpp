@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include "BallFrame.h"
+#include "SceneLight.h"
 #include "model/OBJModel.h"
 #include "platform/Bundle.h"
 
@@ -54,14 +55,7 @@ void Controller::renderReflection() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    glLightfv(GL_LIGHT0, GL_AMBIENT, light_ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, light_diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, light_specular);
-    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
-    glColor3f(1, 1, 1);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_CULL_FACE);
+    lightScene(light_ambient, light_diffuse, light_specular, light_position);
 
     model->render();
 }

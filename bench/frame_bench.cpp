@@ -19,26 +19,13 @@
 #include "platform/Bundle.h"
 #include "platform/OpenGLContext.h"
 #include "platform/Controls.h"
+#include "tests/support/PlainControls.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct FixedCheckBox : CheckBox {
-    int on;
-    explicit FixedCheckBox(int on) : on(on) {}
-    int state() const override { return on; }
-};
 
-struct FixedSlider : Slider {
-    float value;
-    explicit FixedSlider(float value) : value(value) {}
-    float floatValue() const override { return value; }
-};
-
-struct IgnoredTextField : TextField {
-    void setStringValue(const std::string&) override {}
-};
 
 // An offscreen drawable standing in for a window's view.
 struct Drawable {
@@ -83,13 +70,13 @@ int main(int argc, char** argv) {
     Drawable primary(640, 480, true, nullptr);
     Drawable surface(surfaceSize, surfaceSize, false, &primary.context);
 
-    FixedCheckBox reflect(1), shadow(0), sensor(0);
+    PlainCheckBox reflect(1), shadow(0), sensor(0);
     Controller controller;
     controller.reflectCheck = &reflect;
     controller.shadowCheck = &shadow; // the bracket is timed on its own below
     controller.amsCheck = &sensor;
-    FixedSlider sensitivity(60), speed(1);
-    IgnoredTextField rate;
+    PlainSlider sensitivity(60), speed(1);
+    PlainTextField rate;
     controller.sensitivitySlider = &sensitivity;
     controller.speedSlider = &speed;
     controller.fpsText = &rate;

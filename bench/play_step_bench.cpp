@@ -16,25 +16,14 @@
 #include "app/Controller.h"
 #include "platform/Bundle.h"
 #include "platform/Controls.h"
+#include "tests/support/PlainControls.h"
 
 namespace {
-struct FixedCheckBox : CheckBox {
-    int on = 0;
-    int state() const override { return on; }
-};
-struct FixedSlider : Slider {
-    float value;
-    explicit FixedSlider(float value) : value(value) {}
-    float floatValue() const override { return value; }
-};
-struct QuietText : TextField {
-    void setStringValue(const std::string& text) override { benchmark::DoNotOptimize(text); }
-};
 
 void doPhysicsOnTheMaze(benchmark::State& state) {
-    FixedCheckBox sensor;
-    FixedSlider sensitivity(60), speed(1);
-    QuietText rate;
+    PlainCheckBox sensor;
+    PlainSlider sensitivity(60), speed(1);
+    PlainTextField rate;
     Controller controller;
     controller.amsCheck = &sensor;
     controller.sensitivitySlider = &sensitivity;

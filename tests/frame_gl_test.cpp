@@ -12,13 +12,9 @@
 #include "platform/Bundle.h"
 #include "platform/Controls.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/PlainControls.h"
 
 namespace {
-
-struct PlainCheckBox : CheckBox {
-    int on = 0;
-    int state() const override { return on; }
-};
 
 // The ball's display list lives in the context that first draws it, so the whole suite
 // shares one context.

@@ -120,18 +120,6 @@ TEST(Rolling, AWallStopsTheBallAndAnEdgeLetsItFall) {
     NewtonDestroy(world);
 }
 
-namespace {
-
-float fastestApproach = 0.0f;
-
-int noteApproach(const NewtonMaterial* material, const NewtonContact* contact) {
-    fastestApproach =
-        std::max(fastestApproach, NewtonMaterialGetContactNormalSpeed(material, contact));
-    return 1;
-}
-
-} // namespace
-
 TEST(Rolling, ABallPressedIntoAWallOrACornerRestsQuietly) {
     struct Case {
         float pullX, pullY, restX, restY;
@@ -142,7 +130,7 @@ TEST(Rolling, ABallPressedIntoAWallOrACornerRestsQuietly) {
         gravity[1] = c.pullY;
         gravity[2] = -19.6f;
         NewtonWorld* world = NewtonCreate(nullptr, nullptr);
-        NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, nullptr, noteApproach, nullptr);
+        NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, nullptr, physics_test::noteApproach, nullptr);
         staticBody(world, quadTree(world, {{-6, -4, 0, 0, -4, 0, 0, 4, 0, -6, 4, 0},
                                            {-1, -4, 0, -1, 4, 0, -1, 4, 1, -1, -4, 1},
                                            {-6, 1, 0, -1, 1, 0, -1, 1, 1, -6, 1, 1}}));
@@ -150,14 +138,14 @@ TEST(Rolling, ABallPressedIntoAWallOrACornerRestsQuietly) {
         float lowest = 1.0f;
         for (int i = 0; i < 600; ++i) {
             if (i == 300) // it has rolled into place, along a wall, and settled
-                fastestApproach = 0.0f;
+                physics_test::fastestApproach = 0.0f;
             NewtonUpdate(world, 1.0f / 60.0f);
             lowest = std::min(lowest, position(ball)[2]);
         }
         EXPECT_NEAR(position(ball)[0], c.restX, 0.002f);
         EXPECT_NEAR(position(ball)[1], c.restY, 0.002f);
         EXPECT_NEAR(lowest, 0.4f, 0.001f);
-        EXPECT_LT(fastestApproach, 0.1f); // no bump sounds from a resting ball
+        EXPECT_LT(physics_test::fastestApproach, 0.1f); // no bump sounds from a resting ball
         NewtonDestroy(world);
     }
 }

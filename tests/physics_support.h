@@ -3,6 +3,7 @@
 // Small worlds for the kit's tests: a flat or sloped triangle grid and a ball
 // pulled by a gravity the test chooses.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -105,6 +106,15 @@ inline std::vector<float> omega(const NewtonBody* body) {
 
 inline float length(const std::vector<float>& v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// A contact callback keeping the fastest approach speed it has seen.
+inline float fastestApproach = 0.0f;
+
+inline int noteApproach(const NewtonMaterial* material, const NewtonContact* contact) {
+    fastestApproach =
+        std::max(fastestApproach, NewtonMaterialGetContactNormalSpeed(material, contact));
+    return 1;
 }
 
 } // namespace physics_test

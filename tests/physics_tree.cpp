@@ -126,18 +126,6 @@ TEST_F(TreeTest, BrokenAndFlatFacesAreLeftOutOfTheCollision) {
     EXPECT_NEAR(physics_test::position(ball)[2], 0.4f, 0.01f);
 }
 
-namespace {
-
-float fastestApproach = 0.0f;
-
-int noteApproach(const NewtonMaterial* material, const NewtonContact* contact) {
-    fastestApproach =
-        std::max(fastestApproach, NewtonMaterialGetContactNormalSpeed(material, contact));
-    return 1;
-}
-
-} // namespace
-
 // The game's ball dropped on the game's maze and tilted against its walls:
 // once it rests, no contact is fast enough to sound a bump.
 TEST_F(TreeTest, TheBallRestsQuietlyAgainstTheMazesWalls) {
@@ -149,7 +137,7 @@ TEST_F(TreeTest, TheBallRestsQuietlyAgainstTheMazesWalls) {
     NewtonMaterialSetDefaultFriction(world, 0, 0, 2.0f, 0.5f);
     NewtonMaterialSetDefaultElasticity(world, 0, 0, 0.2f);
     NewtonMaterialSetDefaultSoftness(world, 0, 0, 0.8f);
-    NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, nullptr, noteApproach, nullptr);
+    NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, nullptr, physics_test::noteApproach, nullptr);
     struct Pull {
         float x, y;
     };
@@ -161,11 +149,11 @@ TEST_F(TreeTest, TheBallRestsQuietlyAgainstTheMazesWalls) {
         NewtonBody* ball = physics_test::makeBall(world, 0.4f, -4.0f, 4.0f, 2.0f);
         for (int i = 0; i < 300; ++i)
             NewtonUpdate(world, 1.0f / 60.0f);
-        fastestApproach = 0.0f;
+        physics_test::fastestApproach = 0.0f;
         float settled = physics_test::position(ball)[2];
         for (int i = 0; i < 300; ++i)
             NewtonUpdate(world, 1.0f / 60.0f);
-        EXPECT_LT(fastestApproach, 0.1f);
+        EXPECT_LT(physics_test::fastestApproach, 0.1f);
         EXPECT_NEAR(physics_test::position(ball)[2], settled, 0.001f);
         float away[16];
         physics_test::translation(away, 100.0f, 100.0f, 100.0f);

@@ -9,24 +9,9 @@
 #include "platform/Bundle.h"
 #include "platform/Controls.h"
 #include "play_support.h"
+#include "tests/support/PlainControls.h"
 
 namespace {
-struct FakeCheck : CheckBox {
-    int value = 0;
-    int state() const override { return value; }
-};
-struct FakeSlider : Slider {
-    float value = 0;
-    float floatValue() const override { return value; }
-};
-struct FakeText : TextField {
-    std::string text;
-    int sets = 0;
-    void setStringValue(const std::string& t) override {
-        text = t;
-        ++sets;
-    }
-};
 
 // A flat floor, 20 by 20 around the origin at height 0, in two triangles.
 std::unique_ptr<OBJModel> floorModel() {
@@ -61,9 +46,9 @@ class World : public testing::Test {
   protected:
     TempFolder folder;
     Controller controller;
-    FakeCheck reflect, shadow, ams;
-    FakeSlider sensitivity, speed;
-    FakeText rate;
+    PlainCheckBox reflect, shadow, ams;
+    PlainSlider sensitivity, speed;
+    PlainTextField rate;
 
     void SetUp() override {
         Bundle::main().setResourcePath(folder.path.string()); // no puzzle2.obj here
@@ -199,7 +184,7 @@ TEST_F(World, FallResetBelowMinusFiveOnly) {
 
 TEST_F(World, SensorModeStartsTheToolOnceAndUsesTheReading) {
     // No tool in this bundle: one log line, and no further attempt.
-    ams.value = 1;
+    ams.on = 1;
     testing::internal::CaptureStderr();
     controller.doPhysics();
     TaskRunner* runner = tw.get();
