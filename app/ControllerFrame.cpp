@@ -3,8 +3,8 @@
 #include <GL/glu.h>
 
 #include "Camera.h"
-#include "SceneShadows.h"
 #include "SceneLight.h"
+#include "SceneShadows.h"
 #include "model/OBJModel.h"
 #include "platform/Bundle.h"
 #include "platform/Controls.h"

@@ -17,15 +17,13 @@
 #include "app/SceneShadows.h"
 #include "model/OBJModel.h"
 #include "platform/Bundle.h"
-#include "platform/OpenGLContext.h"
 #include "platform/Controls.h"
+#include "platform/OpenGLContext.h"
 #include "tests/support/PlainControls.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-
 
 // An offscreen drawable standing in for a window's view.
 struct Drawable {

@@ -8,11 +8,17 @@ Vector Vector::operator*(Vector b) const {
     return Vector(y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x);
 }
 
-float Vector::operator^(Vector b) const { return (x * b.x + y * b.y) + z * b.z; }
+float Vector::operator^(Vector b) const {
+    return (x * b.x + y * b.y) + z * b.z;
+}
 
-Vector Vector::operator-(Vector b) const { return Vector(x - b.x, y - b.y, z - b.z); }
+Vector Vector::operator-(Vector b) const {
+    return Vector(x - b.x, y - b.y, z - b.z);
+}
 
-Vector Vector::operator+(Vector b) const { return Vector(x + b.x, y + b.y, z + b.z); }
+Vector Vector::operator+(Vector b) const {
+    return Vector(x + b.x, y + b.y, z + b.z);
+}
 
 void Vector::operator+=(Vector b) {
     x += b.x;
@@ -32,17 +38,29 @@ void Vector::operator*=(float s) {
     z *= s;
 }
 
-Vector Vector::operator*(float s) const { return Vector(x * s, y * s, z * s); }
+Vector Vector::operator*(float s) const {
+    return Vector(x * s, y * s, z * s);
+}
 
-Vector Vector::operator/(Vector b) const { return Vector(x / b.x, y / b.y, z / b.z); }
+Vector Vector::operator/(Vector b) const {
+    return Vector(x / b.x, y / b.y, z / b.z);
+}
 
-Vector Vector::operator/(float s) const { return Vector(x / s, y / s, z / s); }
+Vector Vector::operator/(float s) const {
+    return Vector(x / s, y / s, z / s);
+}
 
-Vector operator*(float s, Vector a) { return Vector(s * a.x, s * a.y, s * a.z); }
+Vector operator*(float s, Vector a) {
+    return Vector(s * a.x, s * a.y, s * a.z);
+}
 
-float Vector::LengthSqr() const { return (x * x + y * y) + z * z; }
+float Vector::LengthSqr() const {
+    return (x * x + y * y) + z * z;
+}
 
-float Vector::Length() const { return float(std::sqrt(double(LengthSqr()))); }
+float Vector::Length() const {
+    return float(std::sqrt(double(LengthSqr())));
+}
 
 // The reciprocal times each component, not a division by the length: the two can
 // differ in the last bit.
@@ -51,7 +69,9 @@ Vector Vector::Unit() const {
     return r * *this;
 }
 
-float Vector::DistanceToVector(Vector b) const { return (*this - b).Length(); }
+float Vector::DistanceToVector(Vector b) const {
+    return (*this - b).Length();
+}
 
 Vector Vector::RotateAbout(float angle, Vector centre, Vector axis) const {
     Vector v = *this - centre;

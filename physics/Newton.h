@@ -44,9 +44,9 @@ void NewtonMaterialSetDefaultElasticity(const NewtonWorld* world, int id0, int i
                                         float elasticCoef);
 void NewtonMaterialSetDefaultSoftness(const NewtonWorld* world, int id0, int id1,
                                       float softnessCoef);
-void NewtonMaterialSetCollisionCallback(const NewtonWorld* world, int id0, int id1,
-                                        void* userData, NewtonContactBegin begin,
-                                        NewtonContactProcess process, NewtonContactEnd end);
+void NewtonMaterialSetCollisionCallback(const NewtonWorld* world, int id0, int id1, void* userData,
+                                        NewtonContactBegin begin, NewtonContactProcess process,
+                                        NewtonContactEnd end);
 float NewtonMaterialGetContactNormalSpeed(const NewtonMaterial* material,
                                           const NewtonContact* contact);
 
@@ -63,13 +63,13 @@ void NewtonReleaseCollision(const NewtonWorld* world, const NewtonCollision* col
 
 // Bodies
 NewtonBody* NewtonCreateBody(const NewtonWorld* world, const NewtonCollision* collision);
-void NewtonBodySetMassMatrix(const NewtonBody* body, float mass, float Ixx, float Iyy,
-                             float Izz);
+void NewtonBodySetMassMatrix(const NewtonBody* body, float mass, float Ixx, float Iyy, float Izz);
 void NewtonBodyGetMassMatrix(const NewtonBody* body, float* mass, float* Ixx, float* Iyy,
                              float* Izz);
 void NewtonBodySetMatrix(const NewtonBody* body, const float* matrix);
 void NewtonBodyGetMatrix(const NewtonBody* body, float* matrix);
-void NewtonBodySetForceAndTorqueCallback(const NewtonBody* body, NewtonApplyForceAndTorque callback);
+void NewtonBodySetForceAndTorqueCallback(const NewtonBody* body,
+                                         NewtonApplyForceAndTorque callback);
 void NewtonBodySetTransformCallback(const NewtonBody* body, NewtonSetTransform callback);
 void NewtonBodySetAutoFreeze(const NewtonBody* body, int state);
 void NewtonBodyAddForce(const NewtonBody* body, const float* force);
@@ -86,8 +86,7 @@ NewtonJoint* NewtonConstraintCreateUserJoint(const NewtonWorld* world, int maxDO
                                              NewtonUserBilateralCallBack submitConstraints,
                                              const NewtonBody* childBody,
                                              const NewtonBody* parentBody);
-void NewtonUserJointAddAngularRow(const NewtonJoint* joint, float relativeAngle,
-                                  const float* pin);
+void NewtonUserJointAddAngularRow(const NewtonJoint* joint, float relativeAngle, const float* pin);
 void NewtonUserJointSetRowAcceleration(const NewtonJoint* joint, float acceleration);
 void NewtonUserJointSetRowMinimunFriction(const NewtonJoint* joint, float friction);
 void NewtonUserJointSetRowMaximunFriction(const NewtonJoint* joint, float friction);

@@ -117,7 +117,7 @@ struct NewtonWorld {
     std::vector<std::unique_ptr<NewtonJoint>> joints;
     std::vector<NewtonCollision*> collisions; // every live shape made in this world
     kit::MaterialPair defaultPair;
-    float timeStep = 0.0f; // length of the step being solved, or of the last one
+    float timeStep = 0.0f;       // length of the step being solved, or of the last one
     bool warnedSubSteps = false; // each misuse is reported once per world
     bool warnedBadStep = false;
 

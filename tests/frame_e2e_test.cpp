@@ -150,11 +150,10 @@ class FrameEndToEnd : public testing::Test {
         std::ofstream(uiPath) << ui;
 
         const fs::path out = work / name;
-        const std::string command = "timeout 90 '" + std::string(TILTWELL_SOURCE_DIR) +
-                                    "/tests/support/with-xvfb' '" +
-                                    std::string(TILTWELL_SOURCE_DIR) +
-                                    "/tests/frame_e2e_session.sh' '" + bundle.string() + "' '" +
-                                    (out / "shot").string() + "' Tiltwell 'Tiltwell Reflection'";
+        const std::string command =
+            "timeout 90 '" + std::string(TILTWELL_SOURCE_DIR) + "/tests/support/with-xvfb' '" +
+            std::string(TILTWELL_SOURCE_DIR) + "/tests/frame_e2e_session.sh' '" + bundle.string() +
+            "' '" + (out / "shot").string() + "' Tiltwell 'Tiltwell Reflection'";
         const int status = std::system(command.c_str());
         GameRun& result = runs[name];
         result.log = readText(out / "shot.log");

@@ -130,7 +130,8 @@ TEST(Rolling, ABallPressedIntoAWallOrACornerRestsQuietly) {
         gravity[1] = c.pullY;
         gravity[2] = -19.6f;
         NewtonWorld* world = NewtonCreate(nullptr, nullptr);
-        NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, nullptr, physics_test::noteApproach, nullptr);
+        NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, nullptr,
+                                           physics_test::noteApproach, nullptr);
         staticBody(world, quadTree(world, {{-6, -4, 0, 0, -4, 0, 0, 4, 0, -6, 4, 0},
                                            {-1, -4, 0, -1, 4, 0, -1, 4, 1, -1, -4, 1},
                                            {-6, 1, 0, -1, 1, 0, -1, 1, 1, -6, 1, 1}}));

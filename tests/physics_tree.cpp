@@ -137,7 +137,8 @@ TEST_F(TreeTest, TheBallRestsQuietlyAgainstTheMazesWalls) {
     NewtonMaterialSetDefaultFriction(world, 0, 0, 2.0f, 0.5f);
     NewtonMaterialSetDefaultElasticity(world, 0, 0, 0.2f);
     NewtonMaterialSetDefaultSoftness(world, 0, 0, 0.8f);
-    NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, nullptr, physics_test::noteApproach, nullptr);
+    NewtonMaterialSetCollisionCallback(world, 0, 0, nullptr, nullptr, physics_test::noteApproach,
+                                       nullptr);
     struct Pull {
         float x, y;
     };

@@ -223,4 +223,6 @@ TEST(RunLoopTimer, RepeatsOrFiresOnce) {
 
 } // namespace
 
-int main(int argc, char** argv) { return runTestsUnderQt<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return runTestsUnderQt<QApplication>(argc, argv);
+}

@@ -33,7 +33,9 @@ GLTestContext::~GLTestContext() {
     }
 }
 
-bool GLTestContext::valid() const { return fbo && fbo->isValid(); }
+bool GLTestContext::valid() const {
+    return fbo && fbo->isValid();
+}
 
 std::vector<unsigned char> GLTestContext::readPixels() const {
     std::vector<unsigned char> pixels(size_t(w) * h * 4);
