@@ -3,11 +3,6 @@ target_include_directories(tiltwell-play-test-support PUBLIC ${PROJECT_SOURCE_DI
 target_link_libraries(tiltwell-play-test-support PUBLIC Qt6::Core PkgConfig::SNDFILE)
 tiltwell_warnings(tiltwell-play-test-support)
 
-# The suites link the controller, which needs the application layer the program is built on.
-if(NOT TARGET Tiltwell)
-  return()
-endif()
-
 tiltwell_test(play_tilt_test
   SOURCES play_tilt_test.cpp
   LIBS tiltwell-app GTest::gtest_main)
