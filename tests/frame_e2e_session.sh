@@ -4,23 +4,13 @@
 # reflection window as PPM images.
 #   frame_e2e_session.sh <bundle dir> <output prefix> <primary title> <surface title>
 set -euo pipefail
+source "$(dirname "$0")/support/game_window.sh"
 bundle=$1 out=$2 primaryTitle=$3 surfaceTitle=$4
 
 xdotool mousemove 640 512
 "$bundle/Tiltwell" >"$out.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
-
-find_window() {
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    kill -0 $pid 2>/dev/null || { echo "game exited early" >&2; return 1; }
-    sleep 0.1
-  done
-  echo "no window named $1" >&2
-  return 1
-}
 
 # The largest child of a window: the OpenGL view inside it.
 gl_view() {
@@ -29,8 +19,8 @@ gl_view() {
     sort -n | tail -1 | cut -d' ' -f2
 }
 
-primary=$(find_window "$primaryTitle")
-surface=$(find_window "$surfaceTitle")
+primary=$(game_window "$primaryTitle" $pid)
+surface=$(game_window "$surfaceTitle" $pid)
 sleep 4
 view=$(gl_view "$primary")
 [[ -n "$view" ]] || view=$primary

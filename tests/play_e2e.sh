@@ -9,6 +9,7 @@
 # the game draws from); screenshots of each stage are left in the output dir.
 # Exit code 77 (skipped) when this system does not let gdb attach to a process.
 set -euo pipefail
+source "$(dirname "$0")/support/game_window.sh"
 
 if [[ "${1:-}" != --inside ]]; then
   exec "$(dirname "$0")/support/with-xvfb" "$0" --inside "$@"
@@ -36,13 +37,7 @@ fail() {
 start_game() { # <program> <log>
   "$1" >"$2" 2>&1 &
   pid=$!
-  for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name '^Tiltwell$' 2>/dev/null | head -1 || true)
-    [[ -n "$window" ]] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the game exited during start-up"
-    sleep 0.1
-  done
-  fail "no window named Tiltwell"
+  window=$(game_window Tiltwell "$pid" 150) || fail "the game's window did not appear"
 }
 
 # Prints the ball's position as "x y z".

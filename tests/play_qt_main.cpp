@@ -1,10 +1,6 @@
 #include <QCoreApplication>
 
-#include <gtest/gtest.h>
+#include "tests/support/QtTestMain.h"
 
 // The runner and the sound player deliver their work through the Qt event loop.
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return runTestsUnderQt<QCoreApplication>(argc, argv); }

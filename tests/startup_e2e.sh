@@ -5,6 +5,7 @@
 # the frame timer running, a clean exit on closing the main window and on SIGTERM,
 # and one clear error line with exit code 1 for a missing or unfitting interface file.
 set -euo pipefail
+source "$(dirname "$0")/support/game_window.sh"
 
 if [[ "${1:-}" != --inside ]]; then
   exec "$(dirname "$0")/support/with-xvfb" "$0" --inside "$@"
@@ -32,16 +33,7 @@ fail() {
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true; }
 
 # Waits (at most 10 s) for a window of that title; prints its id.
-wait_window() {
-  for _ in $(seq 100); do
-    local id
-    id=$(window_named "$1")
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || fail "the game exited while waiting for window \"$1\""
-    sleep 0.1
-  done
-  fail "no window titled \"$1\""
-}
+wait_window() { game_window "$1" "$pid" || fail "waiting for window \"$1\""; }
 
 # Waits (at most 10 s) for the game to end; sets status to its exit status.
 wait_exit() {
