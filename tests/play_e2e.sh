@@ -37,7 +37,7 @@ fail() {
 start_game() { # <program> <log>
   "$1" >"$2" 2>&1 &
   pid=$!
-  window=$(game_window Tiltwell "$pid" 150) || fail "the game's window did not appear"
+  window=$(game_window Tiltwell "$pid") || fail "the game's window did not appear"
 }
 
 # Prints the ball's position as "x y z".
@@ -104,6 +104,10 @@ sleep 0.5
 # Stop the game where it puts the ball back: the ball then still holds its last
 # position of the fall, and the caller is the physics step. Then stop it again where
 # the next frame but one draws the ball: the first position after the reset.
+# The game steps its world by the time on the clock, and while gdb holds it at the
+# first stop the clock runs on: on a loaded machine that is seconds, and the ball would
+# roll on for all of them in the first step after the reset. So before it goes on, the
+# time of the last step is set to now: the debugger's pause is not game time.
 cat >"$out/at-reset.gdb" <<'GDB'
 set pagination off
 break NewtonBodySetMatrix
@@ -121,6 +125,7 @@ print ball
 detach
 quit
 end
+set var world_time = currentTime()
 continue
 end
 continue

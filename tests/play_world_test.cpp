@@ -155,8 +155,12 @@ TEST_F(World, FirstStepIsOfLengthZeroAndShowsTheRate) {
         std::sqrt(gravity[0] * gravity[0] + gravity[1] * gravity[1] + gravity[2] * gravity[2]),
         19.6f, 1e-3);
 
+    // The next step measures the clock since this one. Two calls in a row can be a few
+    // microseconds apart, which drops the ball by less than a float at height 5 can
+    // show, so the last step is made to lie 50 ms back.
+    world_time -= 0.05;
     controller.doPhysics();
-    EXPECT_GT(diff, 0);
+    EXPECT_GE(diff, 0.05);
     EXPECT_TRUE(std::isfinite(fps));
     EXPECT_EQ(rate.sets, 2);
     EXPECT_LT(ballHeight(), 5);
