@@ -247,5 +247,9 @@ int applicationMain(int argc, char** argv) {
     // them down in static-destruction order after the application is gone is not safe.
     std::fflush(stdout);
     std::fflush(stderr);
+#ifdef TILTWELL_SANITIZE
+    return status; // through teardown, so that LeakSanitizer checks the program at exit
+#else
     std::_Exit(status);
+#endif
 }

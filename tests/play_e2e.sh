@@ -108,13 +108,15 @@ sleep 0.5
 # first stop the clock runs on: on a loaded machine that is seconds, and the ball would
 # roll on for all of them in the first step after the reset. So before it goes on, the
 # time of the last step is set to now: the debugger's pause is not game time.
+# The first stop is at the function's first instruction, where its second argument, the
+# matrix, is in rsi whatever the compiler's debug information says of it.
 cat >"$out/at-reset.gdb" <<'GDB'
 set pagination off
-break NewtonBodySetMatrix
+break *NewtonBodySetMatrix
 commands
 silent
 print ball
-print matrix[12]@3
+print ((float*)$rsi)[12]@3
 bt 2
 disable 1
 break Controller::renderBall
