@@ -29,6 +29,7 @@ struct OpenGLContext::Impl {
     bool reportedMakeCurrent = false;
 
     bool doubleBuffered() const { return format.swapBehavior() != QSurfaceFormat::SingleBuffer; }
+    bool surfaceLost() const { return view && view->surfaceLost(); }
     bool isCurrent() const { return QOpenGLContext::currentContext() == &context; }
     void copyIntoTiedTexture();
 };
@@ -54,6 +55,10 @@ OpenGLContext::~OpenGLContext() {
         impl->context.doneCurrent();
 }
 
+bool OpenGLContext::isValid() const {
+    return impl->context.isValid();
+}
+
 void OpenGLContext::setView(View* view) {
     if (impl->isCurrent())
         impl->context.doneCurrent();
@@ -62,6 +67,12 @@ void OpenGLContext::setView(View* view) {
 }
 
 void OpenGLContext::makeCurrentContext() {
+    if (impl->surfaceLost()) {
+        // The game is ending; its last frame draws into no window.
+        if (impl->isCurrent())
+            impl->context.doneCurrent();
+        return;
+    }
     if (impl->window && impl->context.makeCurrent(impl->window))
         return;
     if (!impl->reportedMakeCurrent)
@@ -87,7 +98,7 @@ void OpenGLContext::clearDrawable() {
 }
 
 void OpenGLContext::flushBuffer() {
-    if (!impl->window)
+    if (!impl->window || impl->surfaceLost())
         return;
     QOpenGLContext* previous = QOpenGLContext::currentContext();
     QSurface* previousSurface = previous ? previous->surface() : nullptr;
@@ -161,6 +172,10 @@ void OpenGLContext::createTexture(GLenum target, View* view, GLenum internalForm
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (bound == 0) {
         systemLog("OpenGL texture from a view: no texture is bound");
+    } else if (view->pixelWidth() <= 0 || view->pixelHeight() <= 0) {
+        systemLog("OpenGL texture from a view: the view is %d x %d pixels, so the texture shows "
+                  "nothing",
+                  view->pixelWidth(), view->pixelHeight());
     } else {
         TextureTie tie{target, GLuint(bound), view->pixelWidth(), view->pixelHeight(),
                        impl->context.shareGroup()};

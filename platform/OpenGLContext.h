@@ -16,6 +16,8 @@ class OpenGLContext {
     OpenGLContext(const OpenGLContext&) = delete;
     OpenGLContext& operator=(const OpenGLContext&) = delete;
 
+    // False when the renderer could not make the context (no usable OpenGL).
+    bool isValid() const;
     void setView(View* view);
     void makeCurrentContext();
     static void clearCurrentContext();
@@ -23,8 +25,10 @@ class OpenGLContext {
     void clearDrawable();
     // Swaps a double-buffered context, flushes a single-buffered one, and copies the
     // drawable into any texture tied to this context's view.
+    // Nothing is drawn into a view whose surface is lost.
     void flushBuffer();
-    // Ties the texture bound to target in this context to the view's drawable.
+    // Ties the texture bound to target in this context to the view's drawable. A view
+    // without area has no drawable to tie: the texture is left as it is.
     void createTexture(GLenum target, View* view, GLenum internalFormat);
 
   private:

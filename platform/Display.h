@@ -1,0 +1,9 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Why the X display that Qt is about to open cannot be opened, in one line, or
+// none when it can (or when Qt will use another platform, which reports for
+// itself). Qt aborts with a core dump when it finds no display.
+std::optional<std::string> displayProblem(int argc, char** argv);
