@@ -136,7 +136,9 @@ bool Controller::setupGL() {
 
 void GLCheckError() {
     const GLenum error = glGetError();
-    if (error != GL_NO_ERROR)
+    // An error from drawing into a window that another program destroyed is no fault
+    // of the game's; the game is about to end, and says so.
+    if (error != GL_NO_ERROR && !OpenGLContext::currentSurfaceGone())
         std::fprintf(stderr, "OpenGL Error: 0x%04x -- %s\n", unsigned(error),
                      reinterpret_cast<const char*>(gluErrorString(error)));
 }

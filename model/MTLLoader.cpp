@@ -26,7 +26,10 @@ void readColor(TextScanner& scanner, Color& color, std::string_view line) {
 } // namespace
 
 void MTLLoader::initWithFile(const std::string& path) {
-    std::string text = stringWithContentsOfFile(path).value_or("");
+    std::optional<std::string> contents = stringWithContentsOfFile(path);
+    if (!contents)
+        systemLog("MTL Error: cannot open the material library %s", path.c_str());
+    std::string text = contents.value_or("");
     std::string_view all(text);
     std::string folder = deletingLastPathComponent(path);
 

@@ -1,12 +1,16 @@
 #include "OpenGLContext.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QSurfaceFormat>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "OpenGLPixelFormat.h"
 #include "SystemLog.h"
@@ -91,6 +95,27 @@ OpenGLContext* OpenGLContext::currentContext() {
         if (context->impl->isCurrent())
             return context;
     return nullptr;
+}
+
+bool OpenGLContext::currentSurfaceGone() {
+    OpenGLContext* current = currentContext();
+    if (!current || !current->impl->window)
+        return false;
+    if (current->impl->surfaceLost())
+        return true;
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto window = xcb_window_t(current->impl->window->winId());
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), &error));
+    const bool gone = error && error->error_code == XCB_WINDOW;
+    std::free(error);
+    if (gone)
+        current->impl->view->loseSurface();
+    return gone;
 }
 
 void OpenGLContext::clearDrawable() {

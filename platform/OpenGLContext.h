@@ -22,6 +22,10 @@ class OpenGLContext {
     void makeCurrentContext();
     static void clearCurrentContext();
     static OpenGLContext* currentContext();
+    // Whether the current context's window has been destroyed by another program,
+    // asked of the X server. Drawing into it then fails with errors that say nothing
+    // of the game; the end of the game follows.
+    static bool currentSurfaceGone();
     void clearDrawable();
     // Swaps a double-buffered context, flushes a single-buffered one, and copies the
     // drawable into any texture tied to this context's view.
