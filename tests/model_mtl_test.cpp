@@ -31,7 +31,8 @@ TEST_F(MTL, EmptyCommentOnlyAndMissingFilesGiveNoRecords) {
     MTLLoader missing;
     testing::internal::CaptureStderr();
     missing.initWithFile(dir.path("nowhere.mtl"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "MTL Error: cannot open the material library " + dir.path("nowhere.mtl") + "\n");
     EXPECT_EQ(missing.materialCount, 0);
     EXPECT_EQ(missing.getMaterial(""), nullptr);
 }
@@ -113,8 +114,9 @@ TEST_F(MTL, DiffuseImagesAreLoggedAndLoadedFromTheLibraryFolder) {
     EXPECT_EQ(log.substr(0, log.find('\n') + 1), "Loading Tex " + folder + "/img/wood grain.png\n");
     EXPECT_NE(log.find("Loading Tex " + folder + "/missing.png\nGetOpenGLTexture: Can't read"),
               std::string::npos);
-    // With line feeds alone the file name keeps its line feed and is not found.
-    EXPECT_NE(log.find("Loading Tex " + folder + "/img/wood grain.png\n\n"), std::string::npos);
+    // With line feeds alone the file name keeps its line feed and is not found; the log
+    // line shows it escaped.
+    EXPECT_NE(log.find("Loading Tex " + folder + "/img/wood grain.png\\x0a\n"), std::string::npos);
 
     ASSERT_EQ(library.materialCount, 3);
     GLuint wood = library.getMaterial("wood")->textureMap;

@@ -1,6 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +53,7 @@ class World : public testing::Test {
     Controller controller;
     PlainCheckBox reflect, shadow, ams;
     PlainSlider sensitivity, speed;
-    PlainTextField rate;
+    PlainTextField rate, status;
 
     void SetUp() override {
         Bundle::main().setResourcePath(folder.path.string()); // no puzzle2.obj here
@@ -68,6 +73,7 @@ class World : public testing::Test {
         controller.sensitivitySlider = &sensitivity;
         controller.speedSlider = &speed;
         controller.fpsText = &rate;
+        controller.statusText = &status;
         controller.initScene();
     }
     void TearDown() override {
@@ -182,23 +188,64 @@ TEST_F(World, FallResetBelowMinusFiveOnly) {
     EXPECT_FLOAT_EQ(v[2], -3) << "the ball keeps its velocity";
 }
 
-TEST_F(World, SensorModeStartsTheToolOnceAndUsesTheReading) {
-    // No tool in this bundle: one log line, and no further attempt.
+TEST_F(World, SensorModeWithoutTheToolIsToldAndTheMouseSteers) {
+    // No tool in this bundle: one log line, the panel says so, the box clears.
     ams.on = 1;
     testing::internal::CaptureStderr();
     controller.doPhysics();
-    TaskRunner* runner = tw.get();
     controller.doPhysics();
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(runner, nullptr);
-    EXPECT_EQ(tw.get(), runner);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(tw, nullptr);
+    EXPECT_EQ(ams.on, 0);
+    EXPECT_EQ(status.text, "Tilt sensor stopped: the sensor tool amstracker is missing");
+}
 
-    controller.taskOutput("3 -1.5 9.8\n"); // tx = -0.6, ty = -0.3 at divisor 50
+TEST_F(World, SensorModeRunsTheToolWhileTickedAndTellsWhyItEnded) {
+    const std::string pidFile = folder.file("pid");
+    writeScript(folder.file("amstracker"),
+                "echo $$ >> " + pidFile +
+                    "\necho 'amstracker: warming up'\necho '3 -1.5 9.8'\n"
+                    "read line < " +
+                    folder.file("stop") +
+                    "\necho 'amstracker: warming up'\n"
+                    "echo 'amstracker: the accelerometer was disconnected'\nexit 1\n");
+    ::mkfifo(folder.file("stop").c_str(), 0600);
+    auto pids = [&] {
+        std::vector<int> all;
+        std::ifstream in(pidFile);
+        for (int pid; in >> pid;)
+            all.push_back(pid);
+        return all;
+    };
+    ams.on = 1;
+    testing::internal::CaptureStderr();
+    controller.doPhysics();
+    ASSERT_TRUE(runEventsUntil([&] { return amsX == 3; }));
     for (int i = 0; i < 200; ++i)
-        controller.doPhysics();
+        controller.doPhysics(); // tx = -0.6, ty = -0.3 at divisor 50
     EXPECT_NEAR(gravity[0], -0.59860f, 1e-4);
     EXPECT_NEAR(gravity[1], -0.29930f, 1e-4);
     EXPECT_NEAR(gravity[2], -19.58857f, 1e-4);
+
+    // Off: the tool is ended. On again: a new one, from no reading.
+    ams.on = 0;
+    controller.doPhysics();
+    ASSERT_EQ(pids().size(), 1u);
+    EXPECT_TRUE(runEventsUntil([&] { return ::kill(pids()[0], 0) != 0; }));
+    ams.on = 1;
+    controller.doPhysics();
+    EXPECT_EQ(amsX, 0);
+    ASSERT_TRUE(runEventsUntil([&] { return amsX == 3; }));
+
+    // The tool says why it stops and ends: told once in the log, the panel says why,
+    // and the mouse steers again.
+    std::ofstream(folder.file("stop")) << "go\n";
+    ASSERT_TRUE(runEventsUntil([&] { return ams.on == 0; }));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status.text, "Tilt sensor stopped: the accelerometer was disconnected");
+    EXPECT_EQ(log, "amstracker: warming up\namstracker: the accelerometer was disconnected\n");
+    controller.doPhysics();
+    EXPECT_EQ(tw, nullptr);
 }
 } // namespace
