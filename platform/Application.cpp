@@ -277,6 +277,7 @@ int applicationMain(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    releaseDisplayCheck();
     watchTermination(&app);
     app.setQuitOnLastWindowClosed(false);
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] { requestQuit(0); });

@@ -8,6 +8,8 @@
 
 namespace {
 
+xcb_connection_t* checkConnection = nullptr;
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -42,10 +44,17 @@ std::optional<std::string> displayProblem(int argc, char** argv) {
         name = environment("DISPLAY");
     if (name.empty())
         return "there is no display to open: DISPLAY is not set";
-    xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
-    const bool failed = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (failed)
+    releaseDisplayCheck();
+    checkConnection = xcb_connect(name.c_str(), nullptr);
+    if (xcb_connection_has_error(checkConnection)) {
+        releaseDisplayCheck();
         return "cannot open the display \"" + name + "\"";
+    }
     return std::nullopt;
+}
+
+void releaseDisplayCheck() {
+    if (checkConnection)
+        xcb_disconnect(checkConnection);
+    checkConnection = nullptr;
 }

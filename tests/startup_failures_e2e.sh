@@ -42,9 +42,15 @@ rm -f "$out"/*.png "$out"/*.log
 export XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# An X server resets when its last client leaves, and refuses connections for a moment
+# while it does; one idle client keeps it from resetting between the games started here.
+xprop -root -spy >/dev/null 2>&1 &
+keeper=$!
+
 pid=
 tools=()
 cleanup() {
+  kill "$keeper" 2>/dev/null || true
   [[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null || true
   for t in "${tools[@]}"; do kill -9 "$t" 2>/dev/null || true; done
   rm -rf "$XDG_RUNTIME_DIR"
