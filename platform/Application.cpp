@@ -194,8 +194,6 @@ void requestQuit(int status) {
 }
 
 void watchTermination(QObject* owner) {
-    // A log line written to a reader that has gone away is dropped, not fatal.
-    std::signal(SIGPIPE, SIG_IGN);
     if (pipe2(terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(terminatePipe[0], QSocketNotifier::Read, owner);
@@ -272,6 +270,8 @@ void runAlertPanel(const std::string& message, const std::string& detail) {
 }
 
 int applicationMain(int argc, char** argv) {
+    // A log line written to a reader that has gone away is dropped, not fatal.
+    std::signal(SIGPIPE, SIG_IGN);
     if (std::optional<std::string> problem = displayProblem(argc, argv)) {
         systemLog("Tiltwell: %s", problem->c_str());
         return 1;
