@@ -66,32 +66,19 @@ Mesh grid() {
     return mesh;
 }
 
-// A closed, irregular sphere of 3000 faces and 1502 positions: an icosahedron cut
-// three times into four (1280 faces), then random faces split at their centre until
+// A closed, irregular sphere of 3000 faces and 1502 positions: an octahedron cut
+// four times into four (2048 faces), then random faces split at their centre until
 // there are 3000, the radius jittered, positions and faces in shuffled order.
 Mesh jitteredSphere() {
-    const double t = (1 + std::sqrt(5.0)) / 2;
-    Mesh mesh{{{-1, t, 0},
-               {1, t, 0},
-               {-1, -t, 0},
-               {1, -t, 0},
-               {0, -1, t},
-               {0, 1, t},
-               {0, -1, -t},
-               {0, 1, -t},
-               {t, 0, -1},
-               {t, 0, 1},
-               {-t, 0, -1},
-               {-t, 0, 1}},
-              {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-               {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-               {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}}};
+    Mesh mesh{
+        {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+        {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}}};
     auto middle = [&](int a, int b) {
         const Point &p = mesh.positions[a], &q = mesh.positions[b];
         mesh.positions.push_back({(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2});
         return int(mesh.positions.size()) - 1;
     };
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         std::map<std::pair<int, int>, int> middles;
         auto between = [&](int a, int b) {
             auto key = std::minmax(a, b);
