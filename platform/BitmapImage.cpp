@@ -204,7 +204,14 @@ std::unique_ptr<BitmapImage> readTiff(const std::string& path) {
         return true;
     }();
     (void)quiet;
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), "r"));
+    // libtiff sizes its own buffers from the tags (a strip of all rows, say); a file
+    // of a few bytes may ask for gigabytes. Hold it to the bound our buffers keep.
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                         TIFFOpenOptionsFree);
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxBytes);
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "r", options.get()));
     if (!tif)
         return nullptr;
     TIFF* t = tif.get();
