@@ -241,7 +241,7 @@ std::unique_ptr<BitmapImage> readTiff(const std::string& path) {
             ++padding;
     }
     int samples = spp - (padding < spp ? padding : 0);
-    int bitsPerPixel = spp * bps;
+    long long bitsPerPixel = (long long)spp * bps; // both may be up to 65535
     if (!sizeAllowed(width, height, bitsPerPixel))
         return nullptr;
 
@@ -259,8 +259,8 @@ std::unique_ptr<BitmapImage> readTiff(const std::string& path) {
             std::memcpy(data.data() + size_t(stride) * (size_t(plane) * height + r), row.data(),
                         row.size());
         }
-    return std::make_unique<BitmapImage>(int(width), int(height), samples, bps, bitsPerPixel, alpha,
-                                         planar, std::move(data));
+    return std::make_unique<BitmapImage>(int(width), int(height), samples, bps, int(bitsPerPixel),
+                                         alpha, planar, std::move(data));
 }
 
 bool isTiff(const unsigned char* m) {
