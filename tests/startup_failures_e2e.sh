@@ -96,6 +96,16 @@ wait_exit() {
 }
 
 alive() { kill -0 "$1" 2>/dev/null; }
+# Waits (at most 10 s) until the log has had no new line for a second.
+settled() {
+  local lines=-1 quiet=0
+  for _ in $(seq 100); do
+    local now
+    now=$(wc -l <"$1")
+    if [[ $now -eq $lines ]]; then ((++quiet >= 10)) && return 0; else quiet=0 lines=$now; fi
+    sleep 0.1
+  done
+}
 gone() { ! kill -0 "$1" 2>/dev/null; }
 logged() { grep -qF -- "$2" "$1"; }
 
@@ -170,14 +180,16 @@ for title in "Tiltwell Reflection" "Tiltwell"; do
     start_game "$bundle" "$log"
     window=$(game_window "$title" "$pid") || fail "no window \"$title\""
     until_true 10 logged "$log" "shadow map has" || fail "no frame drawn"
+    settled "$log"
+    before=$(wc -l <"$log")
     xdotool windowclose "$window"
     wait_exit
     [[ $status -eq 0 ]] || fail "\"$title\" destroyed: status $status, not 0"
-    [[ $(grep -c "was destroyed by another program" "$log") -eq 1 ]] ||
-      fail "\"$title\" destroyed: not one line saying so"
-    after=$(sed -n '/shadow map has 26/,$p' "$log" | grep -v -e 'shadow map' -e 'audio' -e 'PulseAudio' \
-      -e 'was destroyed by another program' || true)
-    [[ -z "$after" ]] || fail "\"$title\" destroyed: more lines: $after"
+    # One line, and nothing else but late start-up news of the sound and the clock.
+    after=$(tail -n +$((before + 1)) "$log" | grep -v -e 'audio' -e 'PulseAudio' \
+      -e '^Physics: a world step of' || true)
+    [[ "$after" == "Tiltwell: the window \"$title\" was destroyed by another program; the game ends" ]] ||
+      fail "\"$title\" destroyed: not the one line: $after"
   done
 done
 
