@@ -82,6 +82,7 @@ class World : public testing::Test {
         for (int i = 0; i < times; ++i)
             NewtonUpdate(nWorld, seconds);
     }
+    static constexpr float h = 1.0f / 60.0f; // one world step
 };
 
 TEST_F(World, BallHasMassInertiaAndStartPose) {
@@ -108,27 +109,27 @@ TEST_F(World, ExistingModelIsUsedAndNotReadAgain) {
 TEST_F(World, ForceIsMassTimesGravity) {
     setBallMatrix(0, 0, 5); // in the air
     float v[3];
-    step(0.01f);
+    step(h);
     NewtonBodyGetVelocity(ballBody, v);
     EXPECT_NEAR(v[2], 0, 1e-5) << "gravity still zero adds nothing";
 
     gravity[2] = -19.6f; // a force of (0, 0, -78.4) on 4 kg
-    step(0.01f);
+    step(h);
     NewtonBodyGetVelocity(ballBody, v);
-    EXPECT_NEAR(v[2], -0.196f, 1e-4);
+    EXPECT_NEAR(v[2], -19.6f * h, 1e-4);
     EXPECT_NEAR(v[0], 0, 1e-6);
 }
 
 TEST_F(World, JointBrakesWithTheBallsInertia) {
     // Made after the mass: the braking torque is I r c, so one step of h slows
-    // the spin by r c h (0.0208 at h = 0.01); made before, it would not brake.
+    // the spin by r c h (0.0347 at h = 1/60); made before, it would not brake.
     setBallMatrix(0, 0, 5);
     const float omega[3] = {5, 0, 0};
     NewtonBodySetOmega(ballBody, omega);
-    step(0.01f);
+    step(h);
     float after[3];
     NewtonBodyGetOmega(ballBody, after);
-    EXPECT_NEAR(after[0], 5 - 0.4f * 5.2f * 0.01f, 1e-3);
+    EXPECT_NEAR(after[0], 5 - 0.4f * 5.2f * h, 1e-3);
 }
 
 TEST(Callbacks, TransformCopiesOnlyThePosition) {
@@ -159,7 +160,11 @@ TEST_F(World, FirstStepIsOfLengthZeroAndShowsTheRate) {
     EXPECT_GT(diff, 0);
     EXPECT_TRUE(std::isfinite(fps));
     EXPECT_EQ(rate.sets, 2);
-    EXPECT_LT(ballHeight(), 5);
+    // The world takes its steps as the measured time adds up to them.
+    EXPECT_TRUE(runEventsUntil([&] {
+        controller.doPhysics();
+        return ballHeight() < 5;
+    }));
 }
 
 TEST_F(World, FallResetBelowMinusFiveOnly) {
