@@ -21,3 +21,18 @@ add_test(NAME play_e2e
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/play_e2e.sh ${TILTWELL_BUNDLE_DIR}
           ${CMAKE_CURRENT_BINARY_DIR}/play-e2e)
 set_tests_properties(play_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+# End to end with the real game: the ball rolls down the start corridor at a gentle
+# tilt, and its knocks on the walls are heard through a sound server of the test's own.
+add_test(NAME play_roll_e2e
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/play_roll_e2e.sh ${TILTWELL_BUNDLE_DIR}
+          ${CMAKE_CURRENT_BINARY_DIR}/play-roll-e2e)
+set_tests_properties(play_roll_e2e PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+
+add_executable(wav-peak support/wav_peak.cpp)
+target_link_libraries(wav-peak PRIVATE PkgConfig::SNDFILE)
+tiltwell_warnings(wav-peak)
+add_test(NAME play_sound_e2e
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/play_sound_e2e.sh ${TILTWELL_BUNDLE_DIR}
+          $<TARGET_FILE:wav-peak> ${CMAKE_CURRENT_BINARY_DIR}/play-sound-e2e)
+set_tests_properties(play_sound_e2e PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
