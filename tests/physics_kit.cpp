@@ -188,17 +188,32 @@ TEST_F(KitTest, ContactCallbackResultKeepsOrDropsTheContact) {
     }
 }
 
-TEST_F(KitTest, NormalSpeedIsTheApproachSpeedAndElasticityTheBounce) {
+// Dropped without gravity from 40 heights a step's travel apart, so that the floor is
+// met at every phase of a step: the contact reports the approach speed, and the ball
+// comes back at the elasticity times it.
+TEST_F(KitTest, EveryImpactReboundsAtTheElasticityWhateverItsPhaseInAStep) {
     gravity[2] = 0.0f;
-    NewtonMaterialSetDefaultElasticity(world, id, id, 0.2f);
-    NewtonMaterialSetCollisionCallback(world, id, id, nullptr, nullptr, countContact, nullptr);
-    staticBody(world, gridTree(world, 4, 10.0f));
-    NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.6f);
-    float down[3] = {0.0f, 0.0f, -3.0f};
-    NewtonBodySetVelocity(ball, down);
-    step(world, 0.3f);
-    EXPECT_NEAR(seen.fastestApproach, 3.0f, 0.03f);
-    EXPECT_NEAR(velocity(ball)[2], 0.6f, 0.03f);
+    for (float approach : {1.0f, 2.0f, 3.0f, 5.5f, 10.0f}) {
+        for (int k = 0; k < 40; ++k) {
+            World local;
+            int group = NewtonMaterialGetDefaultGroupID(local);
+            NewtonMaterialSetDefaultFriction(local, group, group, 2.0f, 0.5f);
+            NewtonMaterialSetDefaultElasticity(local, group, group, 0.2f);
+            NewtonMaterialSetDefaultSoftness(local, group, group, 0.8f);
+            NewtonMaterialSetCollisionCallback(local, group, group, nullptr, nullptr, countContact,
+                                               nullptr);
+            staticBody(local, gridTree(local, 4, 10.0f));
+            const float height = 0.45f + approach / 60.0f * static_cast<float>(k) / 40.0f;
+            NewtonBody* ball = makeBall(local, 0.4f, 0.0f, 0.0f, height);
+            float down[3] = {0.0f, 0.0f, -approach};
+            NewtonBodySetVelocity(ball, down);
+            seen.fastestApproach = 0.0f;
+            step(local, 0.5f);
+            SCOPED_TRACE(testing::Message() << approach << " m/s from " << height);
+            EXPECT_NEAR(seen.fastestApproach, approach, 0.01f * approach);
+            EXPECT_NEAR(velocity(ball)[2] / approach, 0.2f, 0.02f);
+        }
+    }
 }
 
 TEST_F(KitTest, OnlyABallWithAutoFreezeOffFeelsANewForceAfterResting) {

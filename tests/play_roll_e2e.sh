@@ -19,35 +19,10 @@ mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log
 
 pid=
-stop_game() {
-  [[ -n "$pid" ]] || return 0
-  kill -CONT "$pid" 2>/dev/null || true
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=
-}
 trap stop_game EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f "$out/game.log" ]] && tail -20 "$out/game.log" >&2
-  exit 1
-}
-
-if ! gdb_can_attach; then
-  echo "SKIP: gdb cannot attach to a process on this system" >&2
-  exit 77
-fi
-
-read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
-cx=$((width / 2)) cy=$((height / 2))
-
-"$bundle/Tiltwell" >"$out/game.log" 2>&1 &
-pid=$!
-window=$(game_window Tiltwell "$pid" 300) || fail "the game's window did not appear"
-xdotool mousemove "$cx" "$cy"
-ball_rests_where "$pid" 'x > -4.3 && x < -3.7 && y > 3.7 && y < 4.3 && z > 0.3 && z < 0.5' ||
-  fail "the ball did not come to rest at its start"
+skip_without_gdb
+start_at_rest "$bundle"
 x0=$x y0=$y
 echo "resting at the start: $x0 $y0 $z"
 
