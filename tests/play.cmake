@@ -31,7 +31,7 @@ tiltwell_test(play_media_test
 # (the pointer is read from the test's display).
 tiltwell_test(play_world_test
   SOURCES play_world_test.cpp
-  LIBS tiltwell-app tiltwell-play-test-support tiltwell-test-gl)
+  LIBS tiltwell-play-ball tiltwell-play-test-support tiltwell-test-gl)
 
 add_test(NAME play_e2e
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/play_e2e.sh ${TILTWELL_BUNDLE_DIR}

@@ -8,26 +8,11 @@
 #include "model/OBJModel.h"
 #include "platform/Bundle.h"
 #include "platform/Controls.h"
+#include "play_ball.h"
 #include "play_support.h"
 #include "tests/support/PlainControls.h"
 
 namespace {
-
-// A flat floor, 20 by 20 around the origin at height 0, in two triangles.
-std::unique_ptr<OBJModel> floorModel() {
-    auto floor = std::make_unique<OBJModel>();
-    const Vector corners[] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
-    std::copy(std::begin(corners), std::end(corners), floor->vertices);
-    floor->vertexCount = 4;
-    const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    for (int f = 0; f < 2; ++f) {
-        Face& face = floor->faces[f];
-        face = Face{};
-        std::copy(triangles[f], triangles[f] + 3, face.vertex);
-    }
-    floor->faceCount = 2;
-    return floor;
-}
 
 void setBallMatrix(float x, float y, float z) {
     float m[16];
@@ -52,7 +37,7 @@ class World : public testing::Test {
 
     void SetUp() override {
         Bundle::main().setResourcePath(folder.path.string()); // no puzzle2.obj here
-        model = floorModel();
+        model = play_test::flatFloor(10);
         nWorld = nullptr;
         ballBody = nullptr;
         std::fill(gravity, gravity + 3, 0.0f);
