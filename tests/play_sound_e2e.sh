@@ -5,8 +5,9 @@
 # a ball resting at its start is silent; tilted gently left it rolls 0.4 m into the
 # wall beside it and knocks; thrown down the corridor (1.3 s at full tilt, then
 # level) it rolls 2.4 m along that wall into the one across and knocks louder. The
-# levels of each stretch of the recording are printed (see sound_levels.cpp). The ball is read with gdb; exit code 77 (skipped) when this
-# system does not let gdb attach to a process.
+# levels of each stretch of the recording are printed (see sound_levels.cpp). The
+# ball is read with gdb; exit code 77 (skipped) when this system does not let gdb
+# attach to a process.
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/support/game_window.sh"
