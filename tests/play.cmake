@@ -52,3 +52,7 @@ add_test(NAME play_sound_e2e
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/play_sound_e2e.sh ${TILTWELL_BUNDLE_DIR}
           $<TARGET_FILE:sound-levels> ${CMAKE_CURRENT_BINARY_DIR}/play-sound-e2e)
 set_tests_properties(play_sound_e2e PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+
+# These stop the running game with gdb to read the ball, and what the game catches up
+# on afterwards grows with the time gdb takes: one at a time, gdb is quick.
+set_tests_properties(play_e2e play_roll_e2e play_sound_e2e PROPERTIES RESOURCE_LOCK game-under-gdb)
