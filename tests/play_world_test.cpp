@@ -13,26 +13,11 @@
 #include "model/OBJModel.h"
 #include "platform/Bundle.h"
 #include "platform/Controls.h"
+#include "play_ball.h"
 #include "play_support.h"
 #include "tests/support/PlainControls.h"
 
 namespace {
-
-// A flat floor, 20 by 20 around the origin at height 0, in two triangles.
-std::unique_ptr<OBJModel> floorModel() {
-    auto floor = std::make_unique<OBJModel>();
-    const Vector corners[] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
-    std::copy(std::begin(corners), std::end(corners), floor->vertices);
-    floor->vertexCount = 4;
-    const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    for (int f = 0; f < 2; ++f) {
-        Face& face = floor->faces[f];
-        face = Face{};
-        std::copy(triangles[f], triangles[f] + 3, face.vertex);
-    }
-    floor->faceCount = 2;
-    return floor;
-}
 
 void setBallMatrix(float x, float y, float z) {
     float m[16];
@@ -57,7 +42,7 @@ class World : public testing::Test {
 
     void SetUp() override {
         Bundle::main().setResourcePath(folder.path.string()); // no puzzle2.obj here
-        model = floorModel();
+        model = play_test::flatFloor(10);
         nWorld = nullptr;
         ballBody = nullptr;
         std::fill(gravity, gravity + 3, 0.0f);
@@ -88,6 +73,7 @@ class World : public testing::Test {
         for (int i = 0; i < times; ++i)
             NewtonUpdate(nWorld, seconds);
     }
+    static constexpr float h = 1.0f / 60.0f; // one world step
 };
 
 TEST_F(World, BallHasMassInertiaAndStartPose) {
@@ -114,27 +100,27 @@ TEST_F(World, ExistingModelIsUsedAndNotReadAgain) {
 TEST_F(World, ForceIsMassTimesGravity) {
     setBallMatrix(0, 0, 5); // in the air
     float v[3];
-    step(0.01f);
+    step(h);
     NewtonBodyGetVelocity(ballBody, v);
     EXPECT_NEAR(v[2], 0, 1e-5) << "gravity still zero adds nothing";
 
     gravity[2] = -19.6f; // a force of (0, 0, -78.4) on 4 kg
-    step(0.01f);
+    step(h);
     NewtonBodyGetVelocity(ballBody, v);
-    EXPECT_NEAR(v[2], -0.196f, 1e-4);
+    EXPECT_NEAR(v[2], -19.6f * h, 1e-4);
     EXPECT_NEAR(v[0], 0, 1e-6);
 }
 
 TEST_F(World, JointBrakesWithTheBallsInertia) {
     // Made after the mass: the braking torque is I r c, so one step of h slows
-    // the spin by r c h (0.0208 at h = 0.01); made before, it would not brake.
+    // the spin by r c h (0.0347 at h = 1/60); made before, it would not brake.
     setBallMatrix(0, 0, 5);
     const float omega[3] = {5, 0, 0};
     NewtonBodySetOmega(ballBody, omega);
-    step(0.01f);
+    step(h);
     float after[3];
     NewtonBodyGetOmega(ballBody, after);
-    EXPECT_NEAR(after[0], 5 - 0.4f * 5.2f * 0.01f, 1e-3);
+    EXPECT_NEAR(after[0], 5 - 0.4f * 5.2f * h, 1e-3);
 }
 
 TEST(Callbacks, TransformCopiesOnlyThePosition) {
@@ -165,7 +151,11 @@ TEST_F(World, FirstStepIsOfLengthZeroAndShowsTheRate) {
     EXPECT_GT(diff, 0);
     EXPECT_TRUE(std::isfinite(fps));
     EXPECT_EQ(rate.sets, 2);
-    EXPECT_LT(ballHeight(), 5);
+    // The world takes its steps as the measured time adds up to them.
+    EXPECT_TRUE(runEventsUntil([&] {
+        controller.doPhysics();
+        return ballHeight() < 5;
+    }));
 }
 
 TEST_F(World, FallResetBelowMinusFiveOnly) {
