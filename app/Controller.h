@@ -32,6 +32,7 @@ class Controller : public TaskRunnerClient {
     CheckBox* amsCheck = nullptr;
     Slider* sensitivitySlider = nullptr;
     Slider* speedSlider = nullptr;
+    TextField* statusText = nullptr; // the panel's status line
 
     OpenGLContext* shareContext = nullptr;
     std::unique_ptr<OpenGLContext> primaryContext;
@@ -48,7 +49,8 @@ class Controller : public TaskRunnerClient {
     ~Controller() override;
 
     void applicationDidFinishLaunching(void* notification);
-    void setupGL();
+    // False, after telling the player, when no usable OpenGL context could be made.
+    bool setupGL();
     void timerFired(Timer* timer);
     void renderReflection();
     void render();
@@ -60,6 +62,8 @@ class Controller : public TaskRunnerClient {
     void taskStarted() override;
     void taskOutput(const std::string& chunk) override;
     void taskEnded() override;
+    // The panel says why sensor mode ended, and the mouse steers again.
+    void sensorToolEnded(const std::string& why);
 };
 
 // Globals of the controller unit

@@ -37,14 +37,31 @@ static const bool controllerRegistered = registerDelegate<Controller>(
                    {"fpsText", &Controller::fpsText},
                    {"amsCheck", &Controller::amsCheck},
                    {"sensitivitySlider", &Controller::sensitivitySlider},
-                   {"speedSlider", &Controller::speedSlider}});
+                   {"speedSlider", &Controller::speedSlider},
+                   {"statusText", &Controller::statusText}});
 
-void Controller::applicationDidFinishLaunching(void*) {
-    setupGL();
-    initScene();
+namespace {
+
+// The game cannot draw without OpenGL: rather than run on with a blank view, it says
+// so and ends.
+bool usable(const std::unique_ptr<OpenGLContext>& context) {
+    if (context->isValid() && OpenGLContext::currentContext() == context.get())
+        return true;
+    const char* message = "Tiltwell cannot run: no OpenGL context could be made.";
+    systemLog("%s", message);
+    runAlertPanel(message, "The OpenGL driver may be missing or not set up for this display.");
+    terminateApplication(1);
+    return false;
 }
 
-void Controller::setupGL() {
+} // namespace
+
+void Controller::applicationDidFinishLaunching(void*) {
+    if (setupGL())
+        initScene();
+}
+
+bool Controller::setupGL() {
     if (OpenGLContext::currentContext())
         OpenGLContext::clearCurrentContext();
     if (primaryContext)
@@ -64,6 +81,8 @@ void Controller::setupGL() {
     View* primaryView = primaryWindow->contentView();
     primaryContext->setView(primaryView);
     primaryContext->makeCurrentContext();
+    if (!usable(primaryContext))
+        return false;
     primaryContextSize = primaryView->frame().size;
     _LogContextInfo("Primary");
 
@@ -75,6 +94,8 @@ void Controller::setupGL() {
     View* surfaceView = surfaceWindow->contentView();
     surfaceContext->setView(surfaceView);
     surfaceContext->makeCurrentContext();
+    if (!usable(surfaceContext))
+        return false;
     surfaceContextSize = surfaceView->frame().size;
     systemLog("surface window size = %s", stringFromSize(surfaceContextSize).c_str());
     _LogContextInfo("Surface");
@@ -110,11 +131,14 @@ void Controller::setupGL() {
     startTime = currentTime();
     timer = Timer::scheduledTimer(
         0.0001, [this](Timer* t) { timerFired(t); }, true);
+    return true;
 }
 
 void GLCheckError() {
     const GLenum error = glGetError();
-    if (error != GL_NO_ERROR)
+    // An error from drawing into a window that another program destroyed is no fault
+    // of the game's; the game is about to end, and says so.
+    if (error != GL_NO_ERROR && !OpenGLContext::currentSurfaceGone())
         std::fprintf(stderr, "OpenGL Error: 0x%04x -- %s\n", unsigned(error),
                      reinterpret_cast<const char*>(gluErrorString(error)));
 }

@@ -1,6 +1,7 @@
 #include "Controller.h"
 
 #include <algorithm>
+#include <set>
 
 #include "TiltReading.h"
 #include "TiltStep.h"
@@ -8,16 +9,56 @@
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Screen.h"
+#include "platform/SystemLog.h"
 
 namespace {
+
+// The tool's lines that are no readings (its messages) are logged once each; a tool
+// that writes endless different ones is cut off after this many.
+constexpr size_t mostToolMessages = 50;
+
+std::set<std::string>& loggedToolMessages() {
+    static std::set<std::string> lines;
+    return lines;
+}
+
+// The newest message of the running tool: what the status line says when it ends.
+std::string lastToolMessage;
+
+void logToolMessage(const std::string& line) {
+    auto& logged = loggedToolMessages();
+    if (logged.size() > mostToolMessages || logged.count(line))
+        return;
+    if (logged.size() == mostToolMessages) {
+        systemLog("the sensor tool writes more messages than are logged; the rest are dropped");
+        logged.insert(std::string()); // a blank line is never logged, so this marks the cut
+        return;
+    }
+    logged.insert(line);
+    systemLog("%s", line.c_str());
+}
+
+// "amstracker: no accelerometer found" says "no accelerometer found" on the panel.
+std::string withoutToolName(const std::string& line) {
+    static const std::string prefix = "amstracker: ";
+    return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line;
+}
+
 void startSensorTool(Controller* controller) {
-    // A missing tool gives an empty list, as the runner expects; it says so itself.
-    std::vector<std::string> launch;
-    if (auto path = Bundle::main().pathForResource("amstracker", ""))
-        launch = {*path, "-su 0.1"};
-    tw = std::make_unique<TaskRunner>(controller, std::move(launch));
+    amsX = amsY = 0; // a new tool: no reading until its first
+    lastToolMessage.clear();
+    controller->statusText->setStringValue("");
+    auto path = Bundle::main().pathForResource("amstracker", "");
+    if (!path) {
+        systemLog("cannot start the sensor tool: amstracker is missing from %s",
+                  Bundle::main().resourcePath().c_str());
+        controller->sensorToolEnded("the sensor tool amstracker is missing");
+        return;
+    }
+    tw = std::make_unique<TaskRunner>(controller, std::vector<std::string>{*path, "-su 0.1"});
     tw->start();
 }
+
 } // namespace
 
 void Controller::doPhysics() {
@@ -44,13 +85,17 @@ void Controller::doPhysics() {
 
     const float divisor = 110 - sensitivitySlider->floatValue();
     float tx, ty;
-    if (amsCheck->state() == 1) {
-        if (!tw)
-            startSensorTool(this);
+    const bool sensorMode = amsCheck->state() == 1;
+    // The tool runs while sensor mode is on: turning it off ends the tool, and turning
+    // it on again, also after the tool has ended, starts a new one.
+    if (tw && (!sensorMode || tw->hasEnded()))
+        tw.reset();
+    if (sensorMode && !tw)
+        startSensorTool(this);
+    if (amsCheck->state() == 1)
         sensorTiltTarget(amsX, amsY, divisor, tx, ty);
-    } else {
+    else
         mouseTiltTarget(pointer, center, divisor, tx, ty);
-    }
     tiltGravity(gravity, clampTilt(tx), clampTilt(ty));
 
     float matrix[16];
@@ -62,10 +107,26 @@ void Controller::doPhysics() {
     }
 }
 
+void Controller::sensorToolEnded(const std::string& why) {
+    statusText->setStringValue("Tilt sensor stopped: " + printableText(why));
+    amsCheck->setState(0);
+}
+
 void Controller::taskStarted() {}
 
 void Controller::taskOutput(const std::string& chunk) {
-    parseTiltReading(chunk, amsX, amsY);
+    if (parseTiltReading(chunk, amsX, amsY) > 0)
+        return;
+    if (chunk.find_first_not_of(" \t\r") == std::string::npos)
+        return;
+    logToolMessage(chunk);
+    lastToolMessage = chunk;
 }
 
-void Controller::taskEnded() {}
+void Controller::taskEnded() {
+    // The runner is dropped by the next step, not here inside its own report.
+    if (!lastToolMessage.empty())
+        sensorToolEnded(withoutToolName(lastToolMessage));
+    else
+        sensorToolEnded("the sensor tool " + (tw ? tw->endDescription() : std::string("ended")));
+}

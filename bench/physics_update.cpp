@@ -1,5 +1,6 @@
-// Cost of one world step of the game's ball on the maze: sphere with the
-// rolling-friction joint and a contact callback, tilted gravity, 1/60 s.
+// Cost of one world update of a 1/60 s frame of the game's ball on the maze (one
+// fixed step): sphere with the rolling-friction joint and a contact callback,
+// tilted gravity. The goal is under 50 us.
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,6 @@
 #include "MTLLoader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "Texture.h"
@@ -26,9 +27,11 @@ void readColor(TextScanner& scanner, Color& color, std::string_view line) {
 } // namespace
 
 void MTLLoader::initWithFile(const std::string& path) {
-    std::string text = stringWithContentsOfFile(path).value_or("");
-    std::string_view all(text);
-    std::string folder = deletingLastPathComponent(path);
+    std::optional<std::string> contents = stringWithContentsOfFile(path);
+    if (!contents)
+        systemLog("MTL Error: cannot open the material library %s", path.c_str());
+    std::string text = contents.value_or("");
+    std::string_view all = withoutByteOrderMark(text);
 
     // Index of the record the statements go to; -1 before the first "newmtl",
     // and also after a "newmtl" beyond the capacity, whose statements are dropped.
@@ -46,7 +49,7 @@ void MTLLoader::initWithFile(const std::string& path) {
         if (line.starts_with("newmtl")) {
             scanner.scanString("newmtl");
             std::string name;
-            bool named = scanner.scanUpToString("\r", &name);
+            bool named = scanner.scanRestOfLine(&name);
             if (count == kCapacity) {
                 systemLog("MTL Error: more than %d materials in %s; \"%s\" is skipped", kCapacity,
                           path.c_str(), named ? printable(name).c_str() : "");
@@ -96,16 +99,21 @@ void MTLLoader::initWithFile(const std::string& path) {
             readColor(scanner, material.specularColor, line);
         } else {
             std::string file;
-            if (!scanner.scanUpToString("\r", &file)) {
+            if (!scanner.scanRestOfLine(&file)) {
                 systemLog("MTL Error: map_Kd without a file name in %s", path.c_str());
                 continue;
             }
-            std::string image = appendingPathComponent(folder, file);
+            std::string image = pathBeside(path, file);
             systemLog("Loading Tex %s", image.c_str());
             material.textureMap = GetOpenGLTextureFromPath(image);
         }
     }
     materialCount = count;
+}
+
+std::string pathBeside(const std::string& namingFile, std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return appendingPathComponent(deletingLastPathComponent(namingFile), name);
 }
 
 Material* MTLLoader::getMaterial(const std::string& name) {

@@ -33,3 +33,7 @@ class MTLLoader {
     void initWithFile(const std::string& path);
     Material* getMaterial(const std::string& name);
 };
+
+// The file that a model or library names, in the folder of the file that names it.
+// Windows exporters write backslashes between folders; they count as "/".
+std::string pathBeside(const std::string& namingFile, std::string name);

@@ -1,7 +1,12 @@
 #include "OBJModel.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <numeric>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/SystemLog.h"
@@ -116,6 +121,40 @@ void dropFacesOutOfRange(OBJModel& m, const std::string& path) {
     m.faceCount = m.triangleCount = kept;
 }
 
+// Settles the neighbours across one edge from its slots (3 * face + edge), in face order.
+void linkFacesOnEdge(Face* faces, const int* slots, int count) {
+    auto neighbour = [&](int slot) -> int& { return faces[slot / 3].neighbours[slot % 3]; };
+    // The run of slots that belongs to the face of slots[from].
+    auto runEnd = [&](int from) {
+        int end = from + 1;
+        while (end < count && slots[end] / 3 == slots[from] / 3)
+            ++end;
+        return end;
+    };
+    int firstEnd = runEnd(0);
+    if (firstEnd == count)
+        return; // one face alone: the edge is open
+    int secondEnd = runEnd(firstEnd);
+
+    for (int run = 0; run < count;) {
+        int end = runEnd(run);
+        bool open = false;
+        for (int k = run; k < end; ++k)
+            open = open || neighbour(slots[k]) < 0;
+        if (open) {
+            bool isFirst = run == 0;
+            int otherBegin = isFirst ? firstEnd : 0, otherEnd = isFirst ? secondEnd : firstEnd;
+            int i = slots[run] / 3, j = slots[otherBegin] / 3;
+            for (int k = run; k < end; ++k)
+                if (neighbour(slots[k]) < 0)
+                    neighbour(slots[k]) = j;
+            for (int k = otherBegin; k < otherEnd; ++k)
+                neighbour(slots[k]) = i;
+        }
+        run = end;
+    }
+}
+
 } // namespace
 
 void OBJModel::initWithFile(const std::string& path) {
@@ -123,7 +162,7 @@ void OBJModel::initWithFile(const std::string& path) {
     collision = nullptr;
 
     std::string text = stringWithContentsOfFile(path).value_or("");
-    std::string_view all(text);
+    std::string_view all = withoutByteOrderMark(text);
     OBJReadState state;
 
     for (size_t p = 0; p < all.size();) {
@@ -136,19 +175,19 @@ void OBJModel::initWithFile(const std::string& path) {
         } else if (line.starts_with("mtllib")) {
             scanner.scanString("mtllib");
             std::string name;
-            if (!scanner.scanUpToString("\r", &name)) {
+            if (!scanner.scanRestOfLine(&name)) {
                 systemLog("Loader Error: mtllib without a file name in %s", path.c_str());
                 continue;
             }
             auto loader = std::make_unique<MTLLoader>();
-            loader->initWithFile(appendingPathComponent(deletingLastPathComponent(path), name));
+            loader->initWithFile(pathBeside(path, name));
             if (materialLoader)
                 replacedLoaders.push_back(std::move(materialLoader));
             materialLoader = std::move(loader);
         } else if (line.starts_with("usemtl")) {
             scanner.scanString("usemtl");
             std::string name;
-            if (!scanner.scanUpToString("\r", &name))
+            if (!scanner.scanRestOfLine(&name))
                 systemLog("Loader Error: usemtl without a name in %s", path.c_str());
             state.currentMaterial = materialLoader ? materialLoader->getMaterial(name) : nullptr;
         } else if (line.starts_with("vn")) {
@@ -198,25 +237,38 @@ void OBJModel::calculateNormals() {
     }
 }
 
+// The search has to give what comparing every edge of every face with every edge
+// of every other face gives: for face i in order, for face j in order, each edge of
+// i that has no neighbour yet takes j when j has the same edge, and j's matching
+// edges take i. Faces only meet over a shared edge, so each edge is settled on its
+// own, from the faces that have it, in face order: a face i with an edge still open
+// gives those edges the first other face j on the edge, and all of j's edges of
+// that kind take i. With all edges open at the start, two faces name each other;
+// of three or more, the first names the last and the others name the first.
 void OBJModel::calculateNeigbours() {
-    for (int i = 0; i < faceCount; ++i) {
-        Face& a = faces[i];
-        for (int j = 0; j < faceCount; ++j) {
-            if (j == i)
-                continue;
-            Face& b = faces[j];
-            for (int e = 0; e < 3; ++e) {
-                if (a.neighbours[e] >= 0)
-                    continue;
-                int a0 = a.vertex[e], a1 = a.vertex[(e + 1) % 3];
-                for (int f = 0; f < 3; ++f) {
-                    int b0 = b.vertex[f], b1 = b.vertex[(f + 1) % 3];
-                    if ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0)) {
-                        a.neighbours[e] = j;
-                        b.neighbours[f] = i;
-                    }
-                }
-            }
-        }
+    const int slots = 3 * faceCount; // edge e of face n is slot 3n + e
+
+    // Number the distinct edges, by their two position indices in either order.
+    std::unordered_map<uint64_t, int> edgeNumbers;
+    edgeNumbers.reserve(size_t(slots));
+    std::vector<int> edgeOf(static_cast<size_t>(slots));
+    for (int s = 0; s < slots; ++s) {
+        const Face& face = faces[s / 3];
+        int a = face.vertex[s % 3], b = face.vertex[(s % 3 + 1) % 3];
+        uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+        edgeOf[s] = edgeNumbers.try_emplace(key, int(edgeNumbers.size())).first->second;
     }
+
+    // The slots of each edge together, in face order.
+    std::vector<int> begin(edgeNumbers.size() + 1, 0);
+    for (int s = 0; s < slots; ++s)
+        ++begin[edgeOf[s] + 1];
+    std::partial_sum(begin.begin(), begin.end(), begin.begin());
+    std::vector<int> next(begin.begin(), begin.end() - 1);
+    std::vector<int> sorted(static_cast<size_t>(slots));
+    for (int s = 0; s < slots; ++s)
+        sorted[next[edgeOf[s]]++] = s;
+
+    for (size_t edge = 0; edge + 1 < begin.size(); ++edge)
+        linkFacesOnEdge(faces, &sorted[begin[edge]], begin[edge + 1] - begin[edge]);
 }

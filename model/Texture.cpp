@@ -22,6 +22,36 @@ void setParameters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 }
 
+// Level 0 of the bound texture from the bitmap. OpenGL may refuse an image (a side
+// longer than it allows, no memory): the proxy asks first without raising an error,
+// and the level's width tells whether the upload took. A refused image gives no
+// texture, so the material draws untextured, and one line naming the image.
+bool upload(GLenum format, GLenum type, const BitmapImage& bitmap, const std::string& source) {
+    const int W = bitmap.pixelsWide(), H = bitmap.pixelsHigh();
+    GLint width = 0;
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GLint(format), W, H, 0, format, type, nullptr);
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    if (width != 0) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), W, H, 0, format, type, bitmap.bitmapData());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        if (width == 0)
+            glGetError(); // the upload's own error, told in the line below
+    }
+    if (width != 0 || W == 0 || H == 0)
+        return true;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    systemLog("GetOpenGLTexture: OpenGL refused the %d x %d image%s%s (largest side %d).", W, H,
+              source.empty() ? "" : " ", source.c_str(), int(largest));
+    return false;
+}
+
+GLuint refuse(GLuint name) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &name);
+    return kNoTexture;
+}
+
 } // namespace
 
 GLuint GetOpenGLTextureFromPath(const std::string& path) {
@@ -74,8 +104,7 @@ GLuint GetOpenGLTextureFromPath(const std::string& path) {
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     setParameters();
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), W, H, 0, format, type, bitmap->bitmapData());
-    return name;
+    return upload(format, type, *bitmap, path) ? name : refuse(name);
 }
 
 GLuint GetOpenGLTexture(const Image& image) {
@@ -96,8 +125,6 @@ GLuint GetOpenGLTexture(const Image& image) {
     }
     int B = bitmap->bitsPerPixel();
     bool A = bitmap->hasAlpha();
-    int W = bitmap->pixelsWide();
-    int H = bitmap->pixelsHigh();
 
     if (!haveContext())
         return kNoTexture;
@@ -124,6 +151,5 @@ GLuint GetOpenGLTexture(const Image& image) {
     }
     GLenum format = A ? GL_RGBA : GL_RGB;
     setParameters();
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), W, H, 0, format, type, bitmap->bitmapData());
-    return name;
+    return upload(format, type, *bitmap, "") ? name : refuse(name);
 }

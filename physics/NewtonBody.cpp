@@ -32,13 +32,12 @@ NewtonBody* NewtonCreateBody(const NewtonWorld* handle, const NewtonCollision* h
     body->collision = collision;
     ++collision->references;
     // A body starts without mass, which keeps it where it is.
-    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, collision->shape.get());
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, &body->motion, collision->shape.get());
     body->rigid = std::make_unique<btRigidBody>(info);
     body->rigid->setUserPointer(body.get());
     if (collision->kind == NewtonCollision::Kind::tree)
         body->rigid->setCollisionFlags(body->rigid->getCollisionFlags() |
                                        btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-    body->before = body->rigid->getWorldTransform();
     world->dynamics->addRigidBody(body->rigid.get());
     world->bodies.push_back(std::move(body));
     return world->bodies.back().get();
@@ -92,8 +91,12 @@ void NewtonBodySetMatrix(const NewtonBody* handle, const float* matrix) {
     pose.setFromOpenGLMatrix(matrix);
     btRigidBody& rigid = *body->rigid;
     rigid.setWorldTransform(pose);
+    // Drawn where it was put until the next step moves it on: no sweep from the
+    // old place to the new one.
     rigid.setInterpolationWorldTransform(pose);
-    body->before = pose;
+    rigid.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    rigid.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    body->motion.drawn = pose;
 }
 
 void NewtonBodyGetMatrix(const NewtonBody* body, float* matrix) {

@@ -52,6 +52,48 @@ void reprojectUnderSphere(btManifoldPoint& cp, const btCollisionObjectWrapper* s
     cp.m_positionWorldOnB = sphereIsA ? onMesh : onSphere;
 }
 
+btPersistentManifold* manifoldOf(const btCollisionObject* a, const btCollisionObject* b) {
+    NewtonBody* body = kit::bodyOf(a);
+    if (!body)
+        return nullptr;
+    btDispatcher& dispatcher = body->world->dispatcher;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if ((manifold->getBody0() == a && manifold->getBody1() == b) ||
+            (manifold->getBody0() == b && manifold->getBody1() == a))
+            return manifold;
+    }
+    return nullptr;
+}
+
+bool sameFace(const btManifoldPoint& a, const btManifoldPoint& b) {
+    return a.m_normalWorldOnB.dot(b.m_normalWorldOnB) > 0.999f;
+}
+
+// Under the sphere's centre, the points that neighbouring triangles of one face
+// give coincide. Bullet matches a new point with an old one before we move it
+// there, so fold it into the old one now: copies left in the manifold's four
+// places would push out the point of another face (the floor, while the ball
+// rolls along a wall) and let the ball drop for a step.
+void foldIntoPointOfSameFace(btManifoldPoint& cp, const btCollisionObject* a,
+                             const btCollisionObject* b) {
+    btPersistentManifold* manifold = manifoldOf(a, b);
+    if (!manifold)
+        return;
+    int self = -1;
+    for (int i = 0; i < manifold->getNumContacts(); ++i)
+        if (&manifold->getContactPoint(i) == &cp)
+            self = i;
+    for (int i = 0; self >= 0 && i < manifold->getNumContacts(); ++i) {
+        if (i == self || !sameFace(manifold->getContactPoint(i), cp))
+            continue;
+        const btManifoldPoint fresh = cp;
+        manifold->replaceContactPoint(fresh, i);
+        manifold->removeContactPoint(self);
+        return;
+    }
+}
+
 bool edgeContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int partId0,
                       int index0, const btCollisionObjectWrapper* wrap1, int partId1, int index1) {
     const btCollisionObjectWrapper* meshWrap = isTriangle(wrap1) ? wrap1 : wrap0;
@@ -67,6 +109,7 @@ bool edgeContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0
         reprojectUnderSphere(cp, otherWrap, sphereIsA);
         cp.m_localPointA = wrap0->getWorldTransform().invXform(cp.m_positionWorldOnA);
         cp.m_localPointB = wrap1->getWorldTransform().invXform(cp.m_positionWorldOnB);
+        foldIntoPointOfSameFace(cp, wrap0->getCollisionObject(), wrap1->getCollisionObject());
     }
     return true;
 }
@@ -132,7 +175,7 @@ void dropRepeatedContacts(btPersistentManifold& manifold) {
             const btManifoldPoint& other = manifold.getContactPoint(j);
             bool newer = other.getLifeTime() < cp.getLifeTime() ||
                          (other.getLifeTime() == cp.getLifeTime() && j < i);
-            if (j != i && newer && other.m_normalWorldOnB.dot(cp.m_normalWorldOnB) > 0.999f) {
+            if (j != i && newer && sameFace(other, cp)) {
                 manifold.removeContactPoint(i);
                 break;
             }

@@ -33,11 +33,26 @@ struct MaterialPair {
 
 constexpr int kDefaultGroupId = 0;
 
-// Longest step solved at once; a longer update is split into equal sub-steps.
-constexpr float kMaxSubStep = 1.0f / 120.0f;
-// An update is never split into more sub-steps than this (one second of play),
-// so a stalled frame cannot make the next one stall longer.
-constexpr int kMaxSubSteps = 120;
+// The world always advances in steps of this length; what an update leaves over
+// is carried to the next one. The game's friction and damping constants were
+// made for one step per 60 Hz frame.
+constexpr float kFixedStep = 1.0f / 60.0f;
+// An update longer than this is cut to it, so a stalled frame cannot make the
+// next one stall longer.
+constexpr float kLongestUpdate = 1.0f;
+// Room for the longest update plus a step's worth carried over from the last.
+constexpr int kMaxStepsPerUpdate = 61;
+
+// Receives the pose Bullet interpolates between the last two steps, which is
+// what the body's transform callback reports.
+class DrawnPose : public btMotionState {
+  public:
+    void getWorldTransform(btTransform& pose) const override { pose = drawn; }
+    void setWorldTransform(const btTransform& pose) override { drawn = pose; }
+
+    btTransform drawn = btTransform::getIdentity();
+    btTransform reported = btTransform::getIdentity();
+};
 
 } // namespace kit
 
@@ -64,12 +79,12 @@ struct NewtonCollision {
 struct NewtonBody {
     NewtonWorld* world = nullptr;
     NewtonCollision* collision = nullptr;
+    kit::DrawnPose motion; // before the rigid body, which reads it when made
     std::unique_ptr<btRigidBody> rigid;
     float mass = 0.0f;
     float inertia[3] = {0.0f, 0.0f, 0.0f};
     NewtonApplyForceAndTorque forceCallback = nullptr;
     NewtonSetTransform transformCallback = nullptr;
-    btTransform before; // the pose at the start of the step being solved
 };
 
 struct NewtonJointRow {
@@ -117,9 +132,8 @@ struct NewtonWorld {
     std::vector<std::unique_ptr<NewtonJoint>> joints;
     std::vector<NewtonCollision*> collisions; // every live shape made in this world
     kit::MaterialPair defaultPair;
-    float timeStep = 0.0f;       // length of the step being solved, or of the last one
-    bool warnedSubSteps = false; // each misuse is reported once per world
-    bool warnedBadStep = false;
+    bool warnedLongUpdate = false; // each misuse is reported once per world
+    bool warnedBadUpdate = false;
 
     NewtonWorld();
     ~NewtonWorld();
@@ -127,7 +141,8 @@ struct NewtonWorld {
 
 namespace kit {
 
-// Bullet's world, with the game's contact rules applied before each solve.
+// Bullet's world, with the game's contact rules applied before each solve and
+// the bodies' forces and the joints' rows asked for before each fixed step.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
   public:
     explicit DynamicsWorld(NewtonWorld& owner);

@@ -3,7 +3,10 @@
 //   point; before each solve it is set to the static value while the point does
 //   not slide and to the kinetic value while it slides faster than kSlipSpeed.
 // - elasticity: the point's restitution, used as given (Bullet gives no bounce
-//   below its restitution threshold of 0.2 m/s of approach).
+//   below its restitution threshold of 0.2 m/s of approach). Bullet also finds
+//   points a little before the bodies touch, and takes the gap that is left off
+//   the rebound; so a point still apart bounces only in the step that closes it,
+//   and is then solved as touching.
 // - softness (0 hard to 1 soft): the share of penetration left uncorrected per
 //   step, so the point's error reduction is 1 - softness (0.8 gives Bullet's
 //   classic 0.2).
@@ -46,6 +49,28 @@ btVector3 relativeVelocity(const btPersistentManifold& manifold, const btManifol
            velocityAt(manifold.getBody1(), point.getPositionWorldOnB());
 }
 
+// What this step's forces add to a body's velocity.
+btVector3 pushOf(const btCollisionObject* object) {
+    const btRigidBody* rigid = rigidOf(object);
+    if (!rigid)
+        return btVector3(0, 0, 0);
+    return rigid->getTotalForce() * rigid->getInvMass() * kit::kFixedStep;
+}
+
+// Sets the point up to rebound at the elasticity times its approach speed in
+// the step in which the bodies meet, however far apart it was found.
+void bounceInStepOfImpact(const btPersistentManifold& manifold, btManifoldPoint& point,
+                          btScalar approach) {
+    if (point.m_distance1 <= 0)
+        return;
+    btVector3 push = pushOf(manifold.getBody0()) - pushOf(manifold.getBody1());
+    btScalar closing = approach - push.dot(point.m_normalWorldOnB);
+    if (point.m_distance1 > closing * kit::kFixedStep)
+        point.m_combinedRestitution = 0; // not yet: only keep them apart
+    else
+        point.m_distance1 = 0;
+}
+
 void applyMaterial(const kit::MaterialPair& pair, const btPersistentManifold& manifold,
                    btManifoldPoint& point) {
     btVector3 relative = relativeVelocity(manifold, point);
@@ -53,6 +78,7 @@ void applyMaterial(const kit::MaterialPair& pair, const btPersistentManifold& ma
     bool sliding = slip.length() > kSlipSpeed;
     point.m_combinedFriction = sliding ? pair.kineticFriction : pair.staticFriction;
     point.m_combinedRestitution = pair.elasticity;
+    bounceInStepOfImpact(manifold, point, -relative.dot(point.m_normalWorldOnB));
     point.m_contactERP = std::clamp(1.0f - pair.softness, 0.0f, 1.0f);
     point.m_contactPointFlags |= BT_CONTACT_FLAG_HAS_CONTACT_ERP;
 }

@@ -14,16 +14,6 @@ void log(const char* format, ...) {
     std::fputc('\n', stderr);
 }
 
-DynamicsWorld::DynamicsWorld(NewtonWorld& owner)
-    : btDiscreteDynamicsWorld(&owner.dispatcher, &owner.broadphase, &owner.solver,
-                              &owner.configuration),
-      owner(owner) {}
-
-void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
-    processContacts(owner);
-    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
-}
-
 namespace {
 
 NewtonWorld* mutableWorld(const NewtonWorld* world) {
@@ -33,7 +23,6 @@ NewtonWorld* mutableWorld(const NewtonWorld* world) {
 void applyForces(NewtonWorld& world) {
     for (auto& body : world.bodies) {
         btRigidBody& rigid = *body->rigid;
-        body->before = rigid.getWorldTransform();
         if (rigid.isStaticOrKinematicObject() || !rigid.isActive())
             continue;
         // A force lasts one step: what was added before this step is gone.
@@ -43,29 +32,38 @@ void applyForces(NewtonWorld& world) {
     }
 }
 
+void beforeStep(btDynamicsWorld* dynamics, btScalar) {
+    NewtonWorld& world = *static_cast<NewtonWorld*>(dynamics->getWorldUserInfo());
+    applyForces(world);
+    submitJointRows(world);
+}
+
 void reportMovedBodies(NewtonWorld& world) {
     for (auto& body : world.bodies) {
-        if (!body->transformCallback)
+        DrawnPose& pose = body->motion;
+        if (!body->transformCallback || (pose.drawn.getOrigin() == pose.reported.getOrigin() &&
+                                         pose.drawn.getBasis() == pose.reported.getBasis()))
             continue;
-        const btTransform& now = body->rigid->getWorldTransform();
-        if (now.getOrigin() == body->before.getOrigin() &&
-            now.getBasis() == body->before.getBasis())
-            continue;
+        pose.reported = pose.drawn;
         float matrix[16];
-        now.getOpenGLMatrix(matrix);
+        pose.drawn.getOpenGLMatrix(matrix);
         body->transformCallback(body.get(), matrix);
     }
 }
 
-void step(NewtonWorld& world, float length) {
-    world.timeStep = length;
-    applyForces(world);
-    submitJointRows(world);
-    world.dynamics->stepSimulation(length, 0);
-    reportMovedBodies(world);
+} // namespace
+
+DynamicsWorld::DynamicsWorld(NewtonWorld& owner)
+    : btDiscreteDynamicsWorld(&owner.dispatcher, &owner.broadphase, &owner.solver,
+                              &owner.configuration),
+      owner(owner) {
+    setInternalTickCallback(beforeStep, &owner, true);
 }
 
-} // namespace
+void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    processContacts(owner);
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+}
 
 } // namespace kit
 
@@ -78,6 +76,9 @@ NewtonWorld::NewtonWorld() {
     // Always resolve penetration apart from the velocities, so that the
     // elasticity alone decides a bounce.
     info.m_splitImpulsePenetrationThreshold = 0.0f;
+    // Friction across the slip as well as along it, so that a slow drift in any
+    // direction is stopped.
+    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
 }
 
 NewtonWorld::~NewtonWorld() {
@@ -104,30 +105,24 @@ void NewtonDestroy(const NewtonWorld* world) {
 void NewtonUpdate(const NewtonWorld* handle, float timestep) {
     NewtonWorld& world = *kit::mutableWorld(handle);
     if (!std::isfinite(timestep) || timestep < 0.0f) {
-        if (!world.warnedBadStep)
+        if (!world.warnedBadUpdate)
             kit::log("Physics: ignored a world step of %g s", static_cast<double>(timestep));
-        world.warnedBadStep = true;
+        world.warnedBadUpdate = true;
         return;
     }
-    // A step too short for the solver to tell from none does nothing.
-    if (timestep < SIMD_EPSILON)
-        return;
-    double wanted = std::ceil(static_cast<double>(timestep) / kit::kMaxSubStep);
-    int count = static_cast<int>(std::fmin(wanted, kit::kMaxSubSteps));
-    float length = timestep / static_cast<float>(wanted);
-    if (wanted > kit::kMaxSubSteps) {
-        length = kit::kMaxSubStep;
-        if (!world.warnedSubSteps)
+    if (timestep > kit::kLongestUpdate) {
+        if (!world.warnedLongUpdate)
             kit::log("Physics: a world step of %g s is cut to %g s", static_cast<double>(timestep),
-                     static_cast<double>(length * count));
-        world.warnedSubSteps = true;
+                     static_cast<double>(kit::kLongestUpdate));
+        world.warnedLongUpdate = true;
+        timestep = kit::kLongestUpdate;
     }
-    for (int i = 0; i < count; ++i)
-        kit::step(world, length);
+    world.dynamics->stepSimulation(timestep, kit::kMaxStepsPerUpdate, kit::kFixedStep);
+    kit::reportMovedBodies(world);
 }
 
-float NewtonGetTimeStep(const NewtonWorld* world) {
-    return world->timeStep;
+float NewtonGetTimeStep(const NewtonWorld*) {
+    return kit::kFixedStep;
 }
 
 void NewtonWorldUnfreezeBody(const NewtonWorld*, const NewtonBody* body) {

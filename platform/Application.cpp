@@ -1,11 +1,14 @@
 #include "Application.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSlider>
 #include <QSocketNotifier>
 #include <QUiLoader>
@@ -18,8 +21,11 @@
 #include <fcntl.h>
 #include <map>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "Bundle.h"
+#include "Display.h"
+#include "ProcessExit.h"
 #include "SystemLog.h"
 #include "WidgetControls.h"
 #include "Window.h"
@@ -85,6 +91,8 @@ void collectControls(LoadedInterface& ui) {
         ui.sliders[text(slider->objectName())] = std::make_unique<WidgetSlider>(slider);
     for (QLineEdit* field : ui.root->findChildren<QLineEdit*>())
         ui.textFields[text(field->objectName())] = std::make_unique<WidgetTextField>(field);
+    for (QLabel* label : ui.root->findChildren<QLabel*>())
+        ui.textFields[text(label->objectName())] = std::make_unique<WidgetLabel>(label);
 }
 
 QStringList& loaderMessages() {
@@ -166,20 +174,23 @@ void showWindows(LoadedInterface& ui) {
     }
 }
 
-// SIGTERM ends the run loop as closing the main window does.
+// SIGTERM, SIGINT and SIGHUP end the run loop as closing the main window does.
 int terminatePipe[2] = {-1, -1};
 bool quitRequested = false;
+int quitStatus = 0;
 
 void onTerminate(int) {
     const char byte = 1;
     [[maybe_unused]] ssize_t written = write(terminatePipe[1], &byte, 1);
 }
 
-void requestQuit() {
+void requestQuit(int status) {
+    if (!quitRequested)
+        quitStatus = status;
     quitRequested = true;
     // Straight out of the run loop: quit() would close the other windows first, and
     // frames in between would find their views gone.
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(quitStatus);
 }
 
 void watchTermination(QObject* owner) {
@@ -190,14 +201,51 @@ void watchTermination(QObject* owner) {
         char byte;
         while (read(terminatePipe[0], &byte, 1) > 0) {
         }
-        requestQuit();
+        requestQuit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+    // A SIGINT or SIGHUP that the game was started with ignored (nohup, a background
+    // job) stays ignored.
+    for (int number : {SIGINT, SIGHUP}) {
+        struct sigaction inherited = {};
+        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN)
+            sigaction(number, &action, nullptr);
+    }
 }
+
+// Another X client may destroy a window of ours (xdotool windowclose does). Its views
+// are then drawn no more, and the game ends as if its main window had been closed.
+class LostWindowWatch : public QAbstractNativeEventFilter {
+  public:
+    explicit LostWindowWatch(LoadedInterface& ui) : ui(ui) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+            return false;
+        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        for (auto& [name, window] : ui.windows) {
+            if (!window->ownsNativeWindow(destroyed->window))
+                continue;
+            window->contentView()->loseSurface();
+            if (!quitRequested)
+                systemLog("Tiltwell: the window \"%s\" was destroyed by another program; the "
+                          "game ends",
+                          window->title().c_str());
+            requestQuit(0);
+        }
+        return false;
+    }
+
+  private:
+    LoadedInterface& ui;
+};
 
 } // namespace
 
@@ -210,11 +258,29 @@ const DelegateClass* findDelegateClass(const std::string& name) {
     return found == registry().end() ? nullptr : &found->second;
 }
 
+void terminateApplication(int status) {
+    requestQuit(status);
+}
+
+void runAlertPanel(const std::string& message, const std::string& detail) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tiltwell"),
+                    QString::fromStdString(message));
+    box.setInformativeText(QString::fromStdString(detail));
+    box.exec();
+}
+
 int applicationMain(int argc, char** argv) {
+    // A log line written to a reader that has gone away is dropped, not fatal.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (std::optional<std::string> problem = displayProblem(argc, argv)) {
+        systemLog("Tiltwell: %s", problem->c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
+    releaseDisplayCheck();
     watchTermination(&app);
     app.setQuitOnLastWindowClosed(false);
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed, requestQuit);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] { requestQuit(0); });
 
     const std::optional<std::string> path = Bundle::main().pathForResource("Tiltwell", "ui");
     if (!path) {
@@ -240,16 +306,9 @@ int applicationMain(int argc, char** argv) {
     }
 
     showWindows(*ui);
+    LostWindowWatch lostWindows(*ui);
+    app.installNativeEventFilter(&lostWindows);
     delegateClass->didFinishLaunching(delegate.get());
-    const int status = quitRequested ? 0 : app.exec();
-
-    // The game keeps its objects, Qt's among them, for the life of the process; tearing
-    // them down in static-destruction order after the application is gone is not safe.
-    std::fflush(stdout);
-    std::fflush(stderr);
-#ifdef TILTWELL_SANITIZE
-    return status; // through teardown, so that LeakSanitizer checks the program at exit
-#else
-    std::_Exit(status);
-#endif
+    const int status = quitRequested ? quitStatus : app.exec();
+    leaveProcess(status);
 }

@@ -14,9 +14,18 @@ class TextField;
 // Starts the application: loads the interface file Tiltwell.ui from the bundle, makes
 // its windows and controls and the delegate object it names, sets the delegate's
 // outlets, shows the windows and sends applicationDidFinishLaunching, then runs the
-// main run loop. Returns 1, after one error line, when the interface file is
-// missing or does not fit its delegate.
+// main run loop. Returns 1, after one error line, when there is no display to open
+// or the interface file is missing or does not fit its delegate. SIGTERM, SIGINT
+// and SIGHUP end the game as closing its main window does, with status 0.
 int applicationMain(int argc, char** argv);
+
+// Ends the run loop (or, during launching, the launch); the application then leaves
+// with status.
+void terminateApplication(int status);
+
+// Shows a modal message box with a message and its detail until the player
+// dismisses it.
+void runAlertPanel(const std::string& message, const std::string& detail);
 
 // What the interface file made, by object name; none when there is no object of
 // that name and kind.

@@ -204,7 +204,14 @@ std::unique_ptr<BitmapImage> readTiff(const std::string& path) {
         return true;
     }();
     (void)quiet;
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), "r"));
+    // libtiff sizes its own buffers from the tags (a strip of all rows, say); a file
+    // of a few bytes may ask for gigabytes. Hold it to the bound our buffers keep.
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                         TIFFOpenOptionsFree);
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxBytes);
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "r", options.get()));
     if (!tif)
         return nullptr;
     TIFF* t = tif.get();
@@ -234,7 +241,7 @@ std::unique_ptr<BitmapImage> readTiff(const std::string& path) {
             ++padding;
     }
     int samples = spp - (padding < spp ? padding : 0);
-    int bitsPerPixel = spp * bps;
+    long long bitsPerPixel = (long long)spp * bps; // both may be up to 65535
     if (!sizeAllowed(width, height, bitsPerPixel))
         return nullptr;
 
@@ -252,8 +259,8 @@ std::unique_ptr<BitmapImage> readTiff(const std::string& path) {
             std::memcpy(data.data() + size_t(stride) * (size_t(plane) * height + r), row.data(),
                         row.size());
         }
-    return std::make_unique<BitmapImage>(int(width), int(height), samples, bps, bitsPerPixel, alpha,
-                                         planar, std::move(data));
+    return std::make_unique<BitmapImage>(int(width), int(height), samples, bps, int(bitsPerPixel),
+                                         alpha, planar, std::move(data));
 }
 
 bool isTiff(const unsigned char* m) {

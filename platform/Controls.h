@@ -8,6 +8,7 @@ class CheckBox {
   public:
     virtual ~CheckBox() = default;
     virtual int state() const = 0; // 1 when on
+    virtual void setState(int state) = 0;
 };
 
 class Slider {

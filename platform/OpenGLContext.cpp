@@ -1,12 +1,16 @@
 #include "OpenGLContext.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QSurfaceFormat>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "OpenGLPixelFormat.h"
 #include "SystemLog.h"
@@ -29,6 +33,7 @@ struct OpenGLContext::Impl {
     bool reportedMakeCurrent = false;
 
     bool doubleBuffered() const { return format.swapBehavior() != QSurfaceFormat::SingleBuffer; }
+    bool surfaceLost() const { return view && view->surfaceLost(); }
     bool isCurrent() const { return QOpenGLContext::currentContext() == &context; }
     void copyIntoTiedTexture();
 };
@@ -54,6 +59,10 @@ OpenGLContext::~OpenGLContext() {
         impl->context.doneCurrent();
 }
 
+bool OpenGLContext::isValid() const {
+    return impl->context.isValid();
+}
+
 void OpenGLContext::setView(View* view) {
     if (impl->isCurrent())
         impl->context.doneCurrent();
@@ -62,6 +71,12 @@ void OpenGLContext::setView(View* view) {
 }
 
 void OpenGLContext::makeCurrentContext() {
+    if (impl->surfaceLost()) {
+        // The game is ending; its last frame draws into no window.
+        if (impl->isCurrent())
+            impl->context.doneCurrent();
+        return;
+    }
     if (impl->window && impl->context.makeCurrent(impl->window))
         return;
     if (!impl->reportedMakeCurrent)
@@ -82,12 +97,33 @@ OpenGLContext* OpenGLContext::currentContext() {
     return nullptr;
 }
 
+bool OpenGLContext::currentSurfaceGone() {
+    OpenGLContext* current = currentContext();
+    if (!current || !current->impl->window)
+        return false;
+    if (current->impl->surfaceLost())
+        return true;
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto window = xcb_window_t(current->impl->window->winId());
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), &error));
+    const bool gone = error && error->error_code == XCB_WINDOW;
+    std::free(error);
+    if (gone)
+        current->impl->view->loseSurface();
+    return gone;
+}
+
 void OpenGLContext::clearDrawable() {
     setView(nullptr);
 }
 
 void OpenGLContext::flushBuffer() {
-    if (!impl->window)
+    if (!impl->window || impl->surfaceLost())
         return;
     QOpenGLContext* previous = QOpenGLContext::currentContext();
     QSurface* previousSurface = previous ? previous->surface() : nullptr;
@@ -161,6 +197,10 @@ void OpenGLContext::createTexture(GLenum target, View* view, GLenum internalForm
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (bound == 0) {
         systemLog("OpenGL texture from a view: no texture is bound");
+    } else if (view->pixelWidth() <= 0 || view->pixelHeight() <= 0) {
+        systemLog("OpenGL texture from a view: the view is %d x %d pixels, so the texture shows "
+                  "nothing",
+                  view->pixelWidth(), view->pixelHeight());
     } else {
         TextureTie tie{target, GLuint(bound), view->pixelWidth(), view->pixelHeight(),
                        impl->context.shareGroup()};

@@ -36,15 +36,13 @@ bool TextScanner::scanString(std::string_view literal) {
     return true;
 }
 
-bool TextScanner::scanUpToString(std::string_view stop, std::string* into) {
+bool TextScanner::scanRestOfLine(std::string* into) {
     size_t start = skipped();
     if (start >= text.size())
         return false;
-    size_t end = text.find(stop, start);
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos)
         end = text.size();
-    if (end == start)
-        return false;
     if (into)
         *into = std::string(text.substr(start, end - start));
     position = end;
@@ -167,4 +165,10 @@ std::string_view lineAt(std::string_view text, size_t position) {
     if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
         ++end;
     return text.substr(position, end + 1 - position);
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    return text;
 }

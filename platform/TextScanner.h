@@ -13,9 +13,9 @@ class TextScanner {
 
     // Consumes the literal when it comes next.
     bool scanString(std::string_view literal);
-    // Takes the text up to the first occurrence of stop (or the end); fails when
-    // that text is empty.
-    bool scanUpToString(std::string_view stop, std::string* into);
+    // Takes the rest of the line: the text up to the first CR or LF (or the end),
+    // blanks inside and at its end included; fails when that text is empty.
+    bool scanRestOfLine(std::string* into);
     // A decimal number: optional sign, digits, optional fraction and exponent.
     bool scanFloat(float* into);
     // Optional sign and decimal digits; values beyond the range of int saturate.
@@ -40,3 +40,6 @@ class TextScanner {
 // The line that starts at position, its terminator included. Lines end at LF,
 // CR, or CR LF taken as one end.
 std::string_view lineAt(std::string_view text, size_t position);
+
+// The text without the UTF-8 byte-order mark that some editors put at its start.
+std::string_view withoutByteOrderMark(std::string_view text);

@@ -1,6 +1,7 @@
 #include "WidgetControls.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QVariant>
@@ -16,6 +17,12 @@ int WidgetCheckBox::state() const {
     }
 }
 
+void WidgetCheckBox::setState(int state) {
+    box->setCheckState(state == 1    ? Qt::Checked
+                       : state == -1 ? Qt::PartiallyChecked
+                                     : Qt::Unchecked);
+}
+
 float WidgetSlider::floatValue() const {
     const QVariant low = slider->property("floatMinimum");
     const QVariant high = slider->property("floatMaximum");
@@ -28,4 +35,12 @@ float WidgetSlider::floatValue() const {
 
 void WidgetTextField::setStringValue(const std::string& text) {
     field->setText(QString::fromStdString(text));
+}
+
+WidgetLabel::WidgetLabel(QLabel* label) : label(label) {
+    label->setTextFormat(Qt::PlainText);
+}
+
+void WidgetLabel::setStringValue(const std::string& text) {
+    label->setText(QString::fromStdString(text));
 }

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QSlider;
 class QLineEdit;
+class QLabel;
 
 // The interface file's widgets behind the game's controls.
 
@@ -12,6 +13,7 @@ class WidgetCheckBox : public CheckBox {
   public:
     explicit WidgetCheckBox(QCheckBox* box) : box(box) {}
     int state() const override;
+    void setState(int state) override;
 
   private:
     QCheckBox* box;
@@ -35,4 +37,14 @@ class WidgetTextField : public TextField {
 
   private:
     QLineEdit* field;
+};
+
+// A label that the game writes to: its text is shown as it stands, never as rich text.
+class WidgetLabel : public TextField {
+  public:
+    explicit WidgetLabel(QLabel* label);
+    void setStringValue(const std::string& text) override;
+
+  private:
+    QLabel* label;
 };

@@ -81,10 +81,21 @@ QWindow* View::openGLWindow(const QSurfaceFormat& format) {
     return impl->window;
 }
 
+bool View::ownsNativeWindow(uintptr_t id) const {
+    if (impl->window && impl->window->handle() && impl->window->winId() == id)
+        return true;
+    return impl->container && impl->container->internalWinId() == id;
+}
+
 Window::Window(QWidget* widget, View* contentView) : panel(widget), view(contentView) {}
 
 Window::~Window() = default;
 
 std::string Window::title() const {
     return panel->windowTitle().toStdString();
+}
+
+bool Window::ownsNativeWindow(uintptr_t id) const {
+    return (panel->internalWinId() && panel->internalWinId() == id) ||
+           (view && view->ownsNativeWindow(id));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,10 +43,18 @@ class View {
     const TextureTie* textureTie() const { return tie.texture ? &tie : nullptr; }
     void tieTexture(const TextureTie& t) { tie = t; }
 
+    // Once another program has destroyed the view's window, nothing draws into it.
+    bool surfaceLost() const { return lost; }
+    void loseSurface() { lost = true; }
+
+    // Whether the native (X) window is this view's surface or its container.
+    bool ownsNativeWindow(uintptr_t id) const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl;
     TextureTie tie;
+    bool lost = false;
 };
 
 // A window of the interface file, with the view that is its drawable.
@@ -59,6 +68,8 @@ class Window {
     View* contentView() const { return view; }
     std::string title() const;
     QWidget* widget() const { return panel; }
+    // Whether the native (X) window is this window or one inside it.
+    bool ownsNativeWindow(uintptr_t id) const;
 
   private:
     QWidget* panel;

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "model/OBJModel.h"
@@ -164,6 +167,81 @@ TEST_F(OBJ, Neighbours) {
     read(square + "v 0 0 0\nv 1 1 0\nf 1 2 3\nf 5 6 4\n");
     expectTriple(model->faces[0].neighbours, -1, -1, -1);
     expectTriple(model->faces[1].neighbours, -1, -1, -1);
+}
+
+// The neighbour search as first written: every edge against every other edge.
+void plainNeighbourLoops(Face* faces, int faceCount) {
+    for (int i = 0; i < faceCount; ++i)
+        for (int j = 0; j < faceCount; ++j) {
+            if (j == i)
+                continue;
+            for (int e = 0; e < 3; ++e) {
+                if (faces[i].neighbours[e] >= 0)
+                    continue;
+                int a0 = faces[i].vertex[e], a1 = faces[i].vertex[(e + 1) % 3];
+                for (int f = 0; f < 3; ++f) {
+                    int b0 = faces[j].vertex[f], b1 = faces[j].vertex[(f + 1) % 3];
+                    if ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0)) {
+                        faces[i].neighbours[e] = j;
+                        faces[j].neighbours[f] = i;
+                    }
+                }
+            }
+        }
+}
+
+// Runs the model's search and the plain loops from the model's present neighbours.
+void expectSearchMatchesPlainLoops(OBJModel& m) {
+    std::vector<Face> plain(m.faces, m.faces + m.faceCount);
+    plainNeighbourLoops(plain.data(), m.faceCount);
+    m.calculateNeigbours();
+    for (int i = 0; i < m.faceCount; ++i)
+        for (int e = 0; e < 3; ++e)
+            ASSERT_EQ(m.faces[i].neighbours[e], plain[i].neighbours[e])
+                << "face " << i << " edge " << e << " of " << m.faceCount;
+}
+
+TEST(Neighbours, SameAsThePlainLoopsOnRandomMeshes) {
+    std::mt19937 random(11);
+    auto model = std::make_unique<OBJModel>();
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        // Few positions give edges shared by three faces and more, and faces with a
+        // corner twice; many give open edges.
+        int faceCount = std::uniform_int_distribution(1, 80)(random);
+        int positions = std::uniform_int_distribution(2, 2 * faceCount + 3)(random);
+        std::uniform_int_distribution<int> position(0, positions - 1);
+        model->faceCount = faceCount;
+        for (int n = 0; n < faceCount; ++n)
+            for (int k = 0; k < 3; ++k) {
+                model->faces[n].vertex[k] = position(random);
+                model->faces[n].neighbours[k] = -1;
+            }
+        expectSearchMatchesPlainLoops(*model);
+        expectSearchMatchesPlainLoops(*model); // again, on its own result
+        // From any start: some edges already named, some open.
+        std::uniform_int_distribution<int> start(-2, faceCount - 1);
+        for (int n = 0; n < faceCount; ++n)
+            for (int k = 0; k < 3; ++k)
+                model->faces[n].neighbours[k] = start(random) < 0 ? -1 : start(random);
+        expectSearchMatchesPlainLoops(*model);
+    }
+}
+
+TEST(Neighbours, SameAsThePlainLoopsOnTheGamesModels) {
+    std::filesystem::path resources =
+        std::filesystem::path(std::getenv("TILTWELL_SOURCE_DIR")) / "resources";
+    for (const char* name : {"puzzle2.obj", "sphere.obj"}) {
+        SCOPED_TRACE(name);
+        auto model = std::make_unique<OBJModel>();
+        testing::internal::CaptureStderr();
+        model->initWithFile((resources / name).string());
+        testing::internal::GetCapturedStderr();
+        ASSERT_GT(model->faceCount, 100);
+        for (int n = 0; n < model->faceCount; ++n)
+            std::fill_n(model->faces[n].neighbours, 3, -1);
+        expectSearchMatchesPlainLoops(*model);
+    }
 }
 
 TEST_F(OBJ, BadFacesAreSkippedAndTheRestIsRead) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <png.h>
 #include <tiffio.h>
 
@@ -135,6 +136,40 @@ TEST_F(Texture, UnreadableFileLogsOneLine) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
     EXPECT_NE(log.find("bad.png"), std::string::npos);
+}
+
+// llvmpipe's largest texture side is 16384: a valid image that OpenGL will not take.
+TEST_F(Texture, ImageOpenGLRefusesGivesNoTextureAndOneLineNamingIt) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const int wide = int(largest) + 3616;
+    std::string p = dir.path("long strip.png");
+    writePng(p, wide, 4, PNG_COLOR_TYPE_RGB, 8, std::vector<uint32_t>(size_t(wide) * 4 * 3, 200));
+    Image image;
+    image.addRepresentation(std::make_unique<BitmapImage>(
+        wide, 4, 3, 8, 24, false, false, std::vector<unsigned char>(size_t(wide) * 4 * 3)));
+    const std::string size = std::to_string(wide) + " x 4 image";
+    struct Case {
+        const char* what;
+        std::function<GLuint()> make;
+        std::string line;
+    } cases[] = {
+        {"from a file", [&] { return GetOpenGLTextureFromPath(p); }, size + " " + p},
+        {"in memory", [&] { return GetOpenGLTexture(image); }, size + " (largest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.make(), kNoTexture);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("GetOpenGLTexture: OpenGL refused the " + c.line), std::string::npos)
+            << log;
+        EXPECT_EQ(boundTexture(), 0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "no error is left for a later check";
+    }
 }
 
 std::unique_ptr<BitmapImage> bitmap(int w, int h, int samples, int bits, bool alpha,

@@ -24,6 +24,10 @@ class JointTest : public ::testing::Test {
         NewtonBodySetOmega(ball, w);
     }
     const NewtonJoint& kitJoint() const { return *world->joints.at(0); }
+    // The world's steps are 1/60 s long; an update of that length is one step.
+    void step() { NewtonUpdate(world, h); }
+
+    static constexpr float h = 1.0f / 60.0f;
 
     NewtonWorld* world = NewtonCreate(nullptr, nullptr);
     NewtonBody* ball = nullptr;
@@ -34,38 +38,25 @@ class JointTest : public ::testing::Test {
 TEST_F(JointTest, BrakesFastSpinWithBoundedTorqueAndDampsSlowSpin) {
     struct Case {
         float w[3];
-        float h;
         int rows;
         float axis[3];
         float acceleration;
         float after[3];
     };
     // T = 0.256 x 0.4 x 5.2 = 0.53248; a row takes at most T h / I off the spin.
-    const float brake = 0.53248f * 0.008f / 0.256f;
+    const float brake = 0.53248f * h / 0.256f;
     const Case cases[] = {
-        {{3, 4, 0},
-         0.008f,
-         1,
-         {0.6f, 0.8f, 0},
-         -625.0f,
-         {0.6f * (5 - brake), 0.8f * (5 - brake), 0}},
-        {{3, 4, 0},
-         0.004f,
-         1,
-         {0.6f, 0.8f, 0},
-         -1250.0f,
-         {0.6f * (5 - brake / 2), 0.8f * (5 - brake / 2), 0}},
-        {{0, 0, -2}, 0.008f, 1, {0, 0, -1}, -250.0f, {0, 0, -(2 - brake)}},
-        {{0.1f, 0, 0}, 0.008f, 0, {}, 0, {0.02f, 0, 0}},
-        {{0.05f, 0, 0}, 0.008f, 0, {}, 0, {0.01f, 0, 0}},
-        {{0, 0, 0}, 0.008f, 0, {}, 0, {0, 0, 0}},
+        {{3, 4, 0}, 1, {0.6f, 0.8f, 0}, -5 / h, {0.6f * (5 - brake), 0.8f * (5 - brake), 0}},
+        {{0, 0, -2}, 1, {0, 0, -1}, -2 / h, {0, 0, -(2 - brake)}},
+        {{0.1f, 0, 0}, 0, {}, 0, {0.02f, 0, 0}},
+        {{0.05f, 0, 0}, 0, {}, 0, {0.01f, 0, 0}},
+        {{0, 0, 0}, 0, {}, 0, {0, 0, 0}},
     };
     new DryRollingFriction(ball, 0.4f, 5.2f);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.w[0] << " " << c.w[1] << " " << c.w[2] << " h " << c.h);
+        SCOPED_TRACE(testing::Message() << c.w[0] << " " << c.w[1] << " " << c.w[2]);
         spin(c.w[0], c.w[1], c.w[2]);
-        NewtonUpdate(world, c.h);
+        step();
         const NewtonJoint& joint = kitJoint();
         ASSERT_EQ(joint.rowCount, c.rows);
         if (c.rows) {
@@ -86,11 +77,11 @@ TEST_F(JointTest, BrakesFastSpinWithBoundedTorqueAndDampsSlowSpin) {
 TEST_F(JointTest, SlowSpinFallsByFifthsAndRowsLastOneStep) {
     new DryRollingFriction(ball, 0.4f, 5.2f);
     spin(0.0f, 5.0f, 0.0f);
-    NewtonUpdate(world, 0.008f);
+    step();
     ASSERT_EQ(kitJoint().rowCount, 1);
     spin(0.0f, 0.1f, 0.0f);
     for (float expected : {0.02f, 0.004f, 0.0008f}) {
-        NewtonUpdate(world, 0.008f);
+        step();
         EXPECT_EQ(kitJoint().rowCount, 0);
         EXPECT_NEAR(omega(ball)[1], expected, 1e-7f);
     }
@@ -99,7 +90,7 @@ TEST_F(JointTest, SlowSpinFallsByFifthsAndRowsLastOneStep) {
 TEST_F(JointTest, StopsTheSpinInOneStepWhenTheLimitAllows) {
     new DryRollingFriction(ball, 0.4f, 1000.0f);
     spin(0.0f, 0.0f, 2.0f);
-    NewtonUpdate(world, 1.0f / 120.0f);
+    step();
     EXPECT_NEAR(omega(ball)[2], 0.0f, 1e-4f);
 }
 
@@ -110,7 +101,7 @@ TEST_F(JointTest, KeepsTheBoundOfTheInertiaItWasMadeWith) {
     NewtonBodySetAutoFreeze(bare, 0);
     float w[3] = {5.0f, 0.0f, 0.0f};
     NewtonBodySetOmega(bare, w);
-    NewtonUpdate(world, 0.008f);
+    step();
     EXPECT_NEAR(omega(bare)[0], 5.0f, 1e-5f);
 }
 

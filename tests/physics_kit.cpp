@@ -114,33 +114,31 @@ TEST_F(KitTest, CallbacksRunInsideUpdateOnTheCallersThread) {
     for (int i = 0; i < 30; ++i)
         update(world, 1.0f / 60.0f);
 
-    EXPECT_EQ(seen.forces, 60); // two sub-steps each
-    EXPECT_EQ(seen.joints, 60);
+    EXPECT_EQ(seen.forces, 30); // one fixed step each
+    EXPECT_EQ(seen.joints, 30);
     EXPECT_GT(seen.transforms, 0);
     EXPECT_GT(seen.contacts, 0);
     EXPECT_TRUE(seen.allInside);
     EXPECT_TRUE(seen.allOnCaller);
 }
 
-TEST_F(KitTest, LongStepsAreSplitAndBadStepsDoNothing) {
+TEST_F(KitTest, UpdatesRunWholeFixedStepsAndCarryTheRest) {
     struct Case {
         float update;
-        int steps;
-        float each;
+        int steps; // with what earlier updates left over
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {0.005f, 1, 0.005f},      {1.0f / 120.0f, 1, 1.0f / 120.0f},
-        {0.05f, 6, 0.05f / 6.0f}, {0.1f, 12, 0.1f / 12.0f},
-        {0.0f, 0, 0.0f},          {1e-9f, 0, 0.0f},
-        {-0.01f, 0, 0.0f},        {nan, 0, 0.0f},
-        {inf, 0, 0.0f},           {5.0f, 120, 1.0f / 120.0f},
+        {0.01f, 0}, {0.01f, 1},  {0.05f, 3}, {0.0f, 0},         {-0.01f, 0},
+        {nan, 0},   {inf, 0},    {-inf, 0},  {1.0f / 60.0f, 1}, {5.0f, 60}, // cut to one second
+        {3.0f, 60}, {0.014f, 1},
     };
     NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.0f);
     NewtonBodySetForceAndTorqueCallback(ball, countForce);
     NewtonJoint* joint = NewtonConstraintCreateUserJoint(world, 1, countJoint, ball, nullptr);
     NewtonJointSetUserData(joint, ball);
+    testing::internal::CaptureStderr();
     for (const Case& c : cases) {
         seen.forces = 0;
         seen.jointSteps.clear();
@@ -149,8 +147,12 @@ TEST_F(KitTest, LongStepsAreSplitAndBadStepsDoNothing) {
         EXPECT_EQ(seen.forces, c.steps);
         ASSERT_EQ(static_cast<int>(seen.jointSteps.size()), c.steps);
         for (float each : seen.jointSteps)
-            EXPECT_FLOAT_EQ(each, c.each);
+            EXPECT_FLOAT_EQ(each, 1.0f / 60.0f);
     }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "Physics: ignored a world step of -0.01 s\n"
+                   "Physics: a world step of 5 s is cut to 1 s\n");
+    EXPECT_FLOAT_EQ(NewtonGetTimeStep(world), 1.0f / 60.0f);
 }
 
 TEST_F(KitTest, ForcesLastOneStep) {
@@ -159,11 +161,11 @@ TEST_F(KitTest, ForcesLastOneStep) {
     NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.0f, 2.0f);
     float stray[3] = {1000.0f, 0.0f, 0.0f};
     NewtonBodyAddForce(ball, stray); // outside the force callback: not part of any step
-    NewtonUpdate(world, 0.05f);
+    NewtonUpdate(world, 0.05f);      // three steps
     EXPECT_NEAR(velocity(ball)[0], 0.1f, 1e-5f);
     NewtonUpdate(world, 0.01f);
-    NewtonUpdate(world, 0.01f);
-    EXPECT_NEAR(velocity(ball)[0], 0.14f, 1e-5f);
+    NewtonUpdate(world, 0.01f); // one more
+    EXPECT_NEAR(velocity(ball)[0], 0.1f + 2.0f / 60.0f, 1e-5f);
 }
 
 TEST_F(KitTest, ContactCallbackResultKeepsOrDropsTheContact) {
@@ -186,17 +188,32 @@ TEST_F(KitTest, ContactCallbackResultKeepsOrDropsTheContact) {
     }
 }
 
-TEST_F(KitTest, NormalSpeedIsTheApproachSpeedAndElasticityTheBounce) {
+// Dropped without gravity from 40 heights a step's travel apart, so that the floor is
+// met at every phase of a step: the contact reports the approach speed, and the ball
+// comes back at the elasticity times it.
+TEST_F(KitTest, EveryImpactReboundsAtTheElasticityWhateverItsPhaseInAStep) {
     gravity[2] = 0.0f;
-    NewtonMaterialSetDefaultElasticity(world, id, id, 0.2f);
-    NewtonMaterialSetCollisionCallback(world, id, id, nullptr, nullptr, countContact, nullptr);
-    staticBody(world, gridTree(world, 4, 10.0f));
-    NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.6f);
-    float down[3] = {0.0f, 0.0f, -3.0f};
-    NewtonBodySetVelocity(ball, down);
-    step(world, 0.3f);
-    EXPECT_NEAR(seen.fastestApproach, 3.0f, 0.03f);
-    EXPECT_NEAR(velocity(ball)[2], 0.6f, 0.03f);
+    for (float approach : {1.0f, 2.0f, 3.0f, 5.5f, 10.0f}) {
+        for (int k = 0; k < 40; ++k) {
+            World local;
+            int group = NewtonMaterialGetDefaultGroupID(local);
+            NewtonMaterialSetDefaultFriction(local, group, group, 2.0f, 0.5f);
+            NewtonMaterialSetDefaultElasticity(local, group, group, 0.2f);
+            NewtonMaterialSetDefaultSoftness(local, group, group, 0.8f);
+            NewtonMaterialSetCollisionCallback(local, group, group, nullptr, nullptr, countContact,
+                                               nullptr);
+            staticBody(local, gridTree(local, 4, 10.0f));
+            const float height = 0.45f + approach / 60.0f * static_cast<float>(k) / 40.0f;
+            NewtonBody* ball = makeBall(local, 0.4f, 0.0f, 0.0f, height);
+            float down[3] = {0.0f, 0.0f, -approach};
+            NewtonBodySetVelocity(ball, down);
+            seen.fastestApproach = 0.0f;
+            step(local, 0.5f);
+            SCOPED_TRACE(testing::Message() << approach << " m/s from " << height);
+            EXPECT_NEAR(seen.fastestApproach, approach, 0.01f * approach);
+            EXPECT_NEAR(velocity(ball)[2] / approach, 0.2f, 0.02f);
+        }
+    }
 }
 
 TEST_F(KitTest, OnlyABallWithAutoFreezeOffFeelsANewForceAfterResting) {
@@ -214,23 +231,66 @@ TEST_F(KitTest, OnlyABallWithAutoFreezeOffFeelsANewForceAfterResting) {
     }
 }
 
-TEST_F(KitTest, TransformCallbackGetsTheMovedPoseRowsFirst) {
+namespace {
+
+void drift(NewtonBody* body, float vx) {
+    float v[3] = {vx, 0.0f, 0.0f};
+    NewtonBodySetVelocity(body, v);
+}
+
+} // namespace
+
+// Between steps the drawn pose moves on from the one before the last step
+// toward the last one: it trails the true pose by one step and, once the body
+// is under way, moves in every update, however short.
+TEST_F(KitTest, TransformCallbackGetsThePoseBetweenTheLastTwoSteps) {
     gravity[2] = 0.0f;
     NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.0f);
     NewtonBody* still = makeBall(world, 0.4f, 5.0f, 0.0f, 0.0f);
-    NewtonBodySetTransformCallback(still, countTransform);
+    NewtonBody* unwatched = makeBall(world, 0.4f, -5.0f, 0.0f, 0.0f);
+    drift(unwatched, 1.0f);
     // Turned a quarter about z: its x axis points along world y.
     float matrix[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
     NewtonBodySetMatrix(ball, matrix);
-    float along[3] = {1.0f, 0.0f, 0.0f};
-    NewtonBodySetVelocity(ball, along);
-    NewtonUpdate(world, 0.005f);
-    EXPECT_EQ(seen.transforms, 0);
-
+    drift(ball, 1.0f);
     NewtonBodySetTransformCallback(ball, countTransform);
-    NewtonUpdate(world, 0.005f);
-    ASSERT_EQ(seen.transforms, 1);
-    const float expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1.01f, 2, 3, 1};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(seen.lastMatrix[i], expected[i], 1e-5f) << i;
+    NewtonBodySetTransformCallback(still, countTransform);
+    NewtonUpdate(world, 0.0f);
+    EXPECT_EQ(seen.transforms, 2) << "each is reported where it was put";
+
+    const float h = 1.0f / 60.0f;
+    NewtonUpdate(world, h); // the first step: drawn still where it was put
+    float time = h;
+    for (float each : {h / 4, h / 4, h / 4, h / 2, 0.03f, h / 3, 0.1f}) {
+        seen.transforms = 0;
+        NewtonUpdate(world, each);
+        time += each;
+        SCOPED_TRACE(time);
+        ASSERT_EQ(seen.transforms, 1) << "only the moving ball";
+        const float expected[16] = {
+            0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1 + std::max(0.0f, time - h), 2, 3, 1};
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(seen.lastMatrix[i], expected[i], 1e-5f) << i;
+    }
+    EXPECT_NEAR(position(ball)[0], 1 + std::floor(time / h) * h, 1e-5f) << "the true pose";
+}
+
+TEST_F(KitTest, ABodyPutElsewhereIsDrawnThereWithNoSweepFromItsOldPlace) {
+    gravity[2] = 0.0f;
+    NewtonBody* ball = makeBall(world, 0.4f, 0.0f, 0.0f, 0.0f);
+    NewtonBodySetTransformCallback(ball, countTransform);
+    drift(ball, 10.0f);
+    NewtonUpdate(world, 0.025f); // a step and a half
+    ASSERT_NEAR(seen.lastMatrix[12], 10.0f * (0.025f - 1.0f / 60.0f), 1e-4f);
+
+    float away[16];
+    translation(away, -50.0f, 0.0f, 0.0f); // keeps its velocity
+    NewtonBodySetMatrix(ball, away);
+    NewtonUpdate(world, 0.005f); // not yet a whole step
+    EXPECT_FLOAT_EQ(seen.lastMatrix[12], -50.0f);
+    for (int i = 0; i < 4; ++i) {
+        NewtonUpdate(world, 0.005f);
+        EXPECT_GE(seen.lastMatrix[12], -50.0f);
+        EXPECT_LE(seen.lastMatrix[12], position(ball)[0]);
+    }
 }

@@ -76,7 +76,7 @@ void writeTiff(const std::string& path, int width, int height, const TiffLayout&
 }
 
 void writeJpeg(const std::string& path, int width, int height, int components,
-               const std::vector<uint8_t>& samples) {
+               const std::vector<uint8_t>& samples, const JpegOptions& options) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot write " + path);
@@ -88,9 +88,20 @@ void writeJpeg(const std::string& path, int width, int height, int components,
     info.image_width = width;
     info.image_height = height;
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    if (options.input)
+        info.in_color_space = J_COLOR_SPACE(options.input);
+    else
+        info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
+    if (options.stored)
+        jpeg_set_colorspace(&info, J_COLOR_SPACE(options.stored));
     jpeg_set_quality(&info, 100, TRUE);
+    if (options.fullChroma)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    if (options.progressive)
+        jpeg_simple_progression(&info);
+    info.arith_code = options.arithmetic;
+    info.restart_in_rows = options.restartRows;
     jpeg_start_compress(&info, TRUE);
     for (int r = 0; r < height; ++r) {
         JSAMPROW row = const_cast<uint8_t*>(samples.data()) + size_t(r) * width * components;

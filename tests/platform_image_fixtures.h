@@ -19,5 +19,12 @@ struct TiffLayout {
 void writeTiff(const std::string& path, int width, int height, const TiffLayout& layout,
                const std::vector<uint32_t>& samples);
 
+// Colour spaces are libjpeg's J_COLOR_SPACE values; 0 takes grey for one component
+// and RGB for three, stored as libjpeg does by default.
+struct JpegOptions {
+    int input = 0, stored = 0;
+    bool progressive = false, arithmetic = false, fullChroma = false;
+    int restartRows = 0;
+};
 void writeJpeg(const std::string& path, int width, int height, int components,
-               const std::vector<uint8_t>& samples);
+               const std::vector<uint8_t>& samples, const JpegOptions& options = {});

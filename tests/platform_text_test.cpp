@@ -86,14 +86,15 @@ TEST(TextScanner, IntegersWithAndWithoutDestination) {
     EXPECT_FALSE(s.isAtEnd());
 }
 
-TEST(TextScanner, UpToCarriageReturn) {
+TEST(TextScanner, RestOfLine) {
     struct Case {
         const char* line;
         bool ok;
         const char* name;
     } cases[] = {
         {"newmtl  \t brick wall \r\n", true, "brick wall "},
-        {"newmtl stone\n", true, "stone\n"}, // a bare line feed stays in the name
+        {"newmtl stone \n", true, "stone "},
+        {"newmtl cr\r", true, "cr"},
         {"newmtl last", true, "last"},
         {"newmtl\r\n", false, ""},
         {"newmtl  \n", false, ""},
@@ -103,7 +104,7 @@ TEST(TextScanner, UpToCarriageReturn) {
         TextScanner s(c.line);
         ASSERT_TRUE(s.scanString("newmtl"));
         std::string name;
-        EXPECT_EQ(s.scanUpToString("\r", &name), c.ok);
+        EXPECT_EQ(s.scanRestOfLine(&name), c.ok);
         EXPECT_EQ(name, c.name);
     }
 }

@@ -102,8 +102,9 @@ start_game "$edge/Tiltwell" "$out/edge-game.log"
 xdotool mousemove 1040 512
 sleep 0.5
 # Stop the game where it puts the ball back: the ball then still holds its last
-# position of the fall, and the caller is the physics step. Then stop it again where
-# the next frame but one draws the ball: the first position after the reset.
+# drawn position of the fall (a step behind the true one, which the caller read), and
+# the caller is the physics step. Then stop it again where the next frame but one
+# draws the ball: the first position after the reset.
 # The game steps its world by the time on the clock, and while gdb holds it at the
 # first stop the clock runs on: on a loaded machine that is seconds, and the ball would
 # roll on for all of them in the first step after the reset. So before it goes on, the
@@ -118,6 +119,8 @@ silent
 print ball
 print ((float*)$rsi)[12]@3
 bt 2
+up
+print matrix[14]
 disable 1
 break Controller::renderBall
 ignore 2 1
@@ -137,10 +140,11 @@ echo "$reset" | grep -E '^\$[0-9] = |^#' || echo "$reset" | tail -5
 value() { # <n>: the n-th printed value as "x y z"
   (grep -E "^\\\$$1 = " <<<"$reset" || true) | head -1 | sed -E 's/^[^{]*\{([^,]+), ([^,]+), ([^}]+)\}.*/\1 \2 \3/'
 }
-fall=$(value 1) setTo=$(value 2) drawn=$(value 3)
-[[ -n "$fall" && -n "$setTo" ]] || fail "the ball was never put back"
+fall=$(value 1) setTo=$(value 2) drawn=$(value 4)
+height=$( (grep -E '^\$3 = ' <<<"$reset" || true) | head -1 | sed -E 's/^\$3 = //')
+[[ -n "$fall" && -n "$setTo" && -n "$height" ]] || fail "the ball was never put back"
 read -r xf yf zf <<<"$fall"
-holds "$zf < -5" || fail "put back at height $zf, not below -5"
+holds "$height < -5" || fail "put back at height $height, not below -5"
 holds "$xf > -2" || fail "put back at x $xf, not past the edge"
 grep -q 'doPhysics' <<<"$reset" || fail "the ball was put back outside the physics step"
 [[ "$setTo" == "-4 4 2" ]] || fail "put back at $setTo, not at the start"

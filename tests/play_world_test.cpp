@@ -1,6 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -8,26 +13,11 @@
 #include "model/OBJModel.h"
 #include "platform/Bundle.h"
 #include "platform/Controls.h"
+#include "play_ball.h"
 #include "play_support.h"
 #include "tests/support/PlainControls.h"
 
 namespace {
-
-// A flat floor, 20 by 20 around the origin at height 0, in two triangles.
-std::unique_ptr<OBJModel> floorModel() {
-    auto floor = std::make_unique<OBJModel>();
-    const Vector corners[] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
-    std::copy(std::begin(corners), std::end(corners), floor->vertices);
-    floor->vertexCount = 4;
-    const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    for (int f = 0; f < 2; ++f) {
-        Face& face = floor->faces[f];
-        face = Face{};
-        std::copy(triangles[f], triangles[f] + 3, face.vertex);
-    }
-    floor->faceCount = 2;
-    return floor;
-}
 
 void setBallMatrix(float x, float y, float z) {
     float m[16];
@@ -48,11 +38,11 @@ class World : public testing::Test {
     Controller controller;
     PlainCheckBox reflect, shadow, ams;
     PlainSlider sensitivity, speed;
-    PlainTextField rate;
+    PlainTextField rate, status;
 
     void SetUp() override {
         Bundle::main().setResourcePath(folder.path.string()); // no puzzle2.obj here
-        model = floorModel();
+        model = play_test::flatFloor(10);
         nWorld = nullptr;
         ballBody = nullptr;
         std::fill(gravity, gravity + 3, 0.0f);
@@ -68,6 +58,7 @@ class World : public testing::Test {
         controller.sensitivitySlider = &sensitivity;
         controller.speedSlider = &speed;
         controller.fpsText = &rate;
+        controller.statusText = &status;
         controller.initScene();
     }
     void TearDown() override {
@@ -82,6 +73,7 @@ class World : public testing::Test {
         for (int i = 0; i < times; ++i)
             NewtonUpdate(nWorld, seconds);
     }
+    static constexpr float h = 1.0f / 60.0f; // one world step
 };
 
 TEST_F(World, BallHasMassInertiaAndStartPose) {
@@ -108,27 +100,27 @@ TEST_F(World, ExistingModelIsUsedAndNotReadAgain) {
 TEST_F(World, ForceIsMassTimesGravity) {
     setBallMatrix(0, 0, 5); // in the air
     float v[3];
-    step(0.01f);
+    step(h);
     NewtonBodyGetVelocity(ballBody, v);
     EXPECT_NEAR(v[2], 0, 1e-5) << "gravity still zero adds nothing";
 
     gravity[2] = -19.6f; // a force of (0, 0, -78.4) on 4 kg
-    step(0.01f);
+    step(h);
     NewtonBodyGetVelocity(ballBody, v);
-    EXPECT_NEAR(v[2], -0.196f, 1e-4);
+    EXPECT_NEAR(v[2], -19.6f * h, 1e-4);
     EXPECT_NEAR(v[0], 0, 1e-6);
 }
 
 TEST_F(World, JointBrakesWithTheBallsInertia) {
     // Made after the mass: the braking torque is I r c, so one step of h slows
-    // the spin by r c h (0.0208 at h = 0.01); made before, it would not brake.
+    // the spin by r c h (0.0347 at h = 1/60); made before, it would not brake.
     setBallMatrix(0, 0, 5);
     const float omega[3] = {5, 0, 0};
     NewtonBodySetOmega(ballBody, omega);
-    step(0.01f);
+    step(h);
     float after[3];
     NewtonBodyGetOmega(ballBody, after);
-    EXPECT_NEAR(after[0], 5 - 0.4f * 5.2f * 0.01f, 1e-3);
+    EXPECT_NEAR(after[0], 5 - 0.4f * 5.2f * h, 1e-3);
 }
 
 TEST(Callbacks, TransformCopiesOnlyThePosition) {
@@ -155,15 +147,15 @@ TEST_F(World, FirstStepIsOfLengthZeroAndShowsTheRate) {
         std::sqrt(gravity[0] * gravity[0] + gravity[1] * gravity[1] + gravity[2] * gravity[2]),
         19.6f, 1e-3);
 
-    // The next step measures the clock since this one. Two calls in a row can be a few
-    // microseconds apart, which drops the ball by less than a float at height 5 can
-    // show, so the last step is made to lie 50 ms back.
-    world_time -= 0.05;
     controller.doPhysics();
-    EXPECT_GE(diff, 0.05);
+    EXPECT_GT(diff, 0);
     EXPECT_TRUE(std::isfinite(fps));
     EXPECT_EQ(rate.sets, 2);
-    EXPECT_LT(ballHeight(), 5);
+    // The world takes its steps as the measured time adds up to them.
+    EXPECT_TRUE(runEventsUntil([&] {
+        controller.doPhysics();
+        return ballHeight() < 5;
+    }));
 }
 
 TEST_F(World, FallResetBelowMinusFiveOnly) {
@@ -186,23 +178,64 @@ TEST_F(World, FallResetBelowMinusFiveOnly) {
     EXPECT_FLOAT_EQ(v[2], -3) << "the ball keeps its velocity";
 }
 
-TEST_F(World, SensorModeStartsTheToolOnceAndUsesTheReading) {
-    // No tool in this bundle: one log line, and no further attempt.
+TEST_F(World, SensorModeWithoutTheToolIsToldAndTheMouseSteers) {
+    // No tool in this bundle: one log line, the panel says so, the box clears.
     ams.on = 1;
     testing::internal::CaptureStderr();
     controller.doPhysics();
-    TaskRunner* runner = tw.get();
     controller.doPhysics();
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(runner, nullptr);
-    EXPECT_EQ(tw.get(), runner);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(tw, nullptr);
+    EXPECT_EQ(ams.on, 0);
+    EXPECT_EQ(status.text, "Tilt sensor stopped: the sensor tool amstracker is missing");
+}
 
-    controller.taskOutput("3 -1.5 9.8\n"); // tx = -0.6, ty = -0.3 at divisor 50
+TEST_F(World, SensorModeRunsTheToolWhileTickedAndTellsWhyItEnded) {
+    const std::string pidFile = folder.file("pid");
+    writeScript(folder.file("amstracker"),
+                "echo $$ >> " + pidFile +
+                    "\necho 'amstracker: warming up'\necho '3 -1.5 9.8'\n"
+                    "read line < " +
+                    folder.file("stop") +
+                    "\necho 'amstracker: warming up'\n"
+                    "echo 'amstracker: the accelerometer was disconnected'\nexit 1\n");
+    ::mkfifo(folder.file("stop").c_str(), 0600);
+    auto pids = [&] {
+        std::vector<int> all;
+        std::ifstream in(pidFile);
+        for (int pid; in >> pid;)
+            all.push_back(pid);
+        return all;
+    };
+    ams.on = 1;
+    testing::internal::CaptureStderr();
+    controller.doPhysics();
+    ASSERT_TRUE(runEventsUntil([&] { return amsX == 3; }));
     for (int i = 0; i < 200; ++i)
-        controller.doPhysics();
+        controller.doPhysics(); // tx = -0.6, ty = -0.3 at divisor 50
     EXPECT_NEAR(gravity[0], -0.59860f, 1e-4);
     EXPECT_NEAR(gravity[1], -0.29930f, 1e-4);
     EXPECT_NEAR(gravity[2], -19.58857f, 1e-4);
+
+    // Off: the tool is ended. On again: a new one, from no reading.
+    ams.on = 0;
+    controller.doPhysics();
+    ASSERT_EQ(pids().size(), 1u);
+    EXPECT_TRUE(runEventsUntil([&] { return ::kill(pids()[0], 0) != 0; }));
+    ams.on = 1;
+    controller.doPhysics();
+    EXPECT_EQ(amsX, 0);
+    ASSERT_TRUE(runEventsUntil([&] { return amsX == 3; }));
+
+    // The tool says why it stops and ends: told once in the log, the panel says why,
+    // and the mouse steers again.
+    std::ofstream(folder.file("stop")) << "go\n";
+    ASSERT_TRUE(runEventsUntil([&] { return ams.on == 0; }));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status.text, "Tilt sensor stopped: the accelerometer was disconnected");
+    EXPECT_EQ(log, "amstracker: warming up\namstracker: the accelerometer was disconnected\n");
+    controller.doPhysics();
+    EXPECT_EQ(tw, nullptr);
 }
 } // namespace

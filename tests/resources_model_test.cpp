@@ -2,6 +2,7 @@
 // neighbours and its shadow silhouettes rely on.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -202,6 +203,31 @@ TEST_F(Board, IsATenUnitFloorWithWallsThatStopTheBall) {
     EXPECT_NEAR(lo + hi, 0, 0.5) << "centred on the origin";
     EXPECT_GE(top, 0.5);
     EXPECT_LE(top, 0.8);
+}
+
+// Faces in one plane along a wall meet edge to edge, and no face lies inside a wall:
+// taken together by position, whatever solid they were written in, the wall faces
+// close up as one surface (open at the foot). A seam between two boxes shows as edges
+// without a partner (a corner in the middle of a face's edge) or used four times.
+TEST_F(Board, WallsAreOneSeamlessSurface) {
+    ObjFile byPosition = *obj_;
+    std::map<std::array<long long, 3>, int> first;
+    for (ObjFace& f : byPosition.faces)
+        for (int& v : f.v) {
+            const Point& p = byPosition.positions[v];
+            v = first
+                    .try_emplace(
+                        {std::llround(p.x * 1e6), std::llround(p.y * 1e6), std::llround(p.z * 1e6)},
+                        v)
+                    .first->second;
+        }
+    std::vector<int> walls;
+    for (int i = 0; i < static_cast<int>(byPosition.faces.size()); ++i)
+        if (byPosition.faces[i].material == "wall")
+            walls.push_back(i);
+    ASSERT_FALSE(walls.empty());
+    const std::vector<std::string> faults = edgeFaults(byPosition, walls);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " bad edges: " << joined(faults);
 }
 
 TEST_F(Board, TheStartIsOverOpenFloor) {

@@ -21,3 +21,12 @@ add_test(NAME startup_e2e
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/startup_e2e.sh ${TILTWELL_BUNDLE_DIR}
           $<TARGET_FILE:close_window> ${CMAKE_BINARY_DIR}/test-output/startup)
 set_tests_properties(startup_e2e PROPERTIES TIMEOUT 180)
+
+add_test(NAME startup_failures_e2e
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/startup_failures_e2e.sh ${TILTWELL_BUNDLE_DIR}
+          $<TARGET_FILE:close_window> ${CMAKE_BINARY_DIR}/test-output/failures)
+set_tests_properties(startup_failures_e2e PROPERTIES TIMEOUT 300)
+
+tiltwell_test(platform_log_test
+  SOURCES platform_log_test.cpp
+  LIBS tiltwell-platform-core GTest::gtest_main)

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
@@ -13,7 +14,10 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdlib>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "platform/OpenGLContext.h"
 #include "platform/OpenGLPixelFormat.h"
@@ -156,6 +160,56 @@ TEST_F(SharedContexts, FlushShowsTheFrameOnScreen) {
     }
 }
 
+TEST_F(SharedContexts, AViewWhoseWindowAnotherProgramDestroyedIsDrawnNoMore) {
+    surface.makeCurrentContext();
+    ASSERT_EQ(OpenGLContext::currentContext(), &surface);
+    EXPECT_FALSE(OpenGLContext::currentSurfaceGone());
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_destroy_window(other, xcb_window_t(surfaceWindow.window.winId()));
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // done
+
+    xcb_disconnect(other);
+
+    EXPECT_TRUE(OpenGLContext::currentSurfaceGone());
+    EXPECT_TRUE(surfaceWindow.view.surfaceLost());
+    surface.makeCurrentContext();
+    EXPECT_EQ(OpenGLContext::currentContext(), nullptr);
+    surface.flushBuffer(); // draws nothing, says nothing
+    primary.makeCurrentContext();
+    EXPECT_EQ(OpenGLContext::currentContext(), &primary) << "the other view draws on";
+    EXPECT_FALSE(OpenGLContext::currentSurfaceGone());
+}
+
+TEST(EmptyView, GetsNoTextureTieAndFlushesWithoutErrors) {
+    TestWindow primaryWindow{0, 96, 64};
+    TestWindow emptyWindow{200, 0, 0};
+    OpenGLPixelFormat primaryFormat{doubleBuffered};
+    OpenGLPixelFormat surfaceFormat{singleBuffered};
+    OpenGLContext primary{primaryFormat, nullptr};
+    OpenGLContext surface{surfaceFormat, &primary};
+    primary.setView(&primaryWindow.view);
+    surface.setView(&emptyWindow.view);
+    primary.makeCurrentContext();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    testing::internal::CaptureStderr();
+    primary.createTexture(GL_TEXTURE_2D, &emptyWindow.view, GL_RGBA);
+    EXPECT_EQ(emptyWindow.view.textureTie(), nullptr);
+    surface.makeCurrentContext();
+    for (int frame = 0; frame < 5; ++frame) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        surface.flushBuffer();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "OpenGL texture from a view: the view is 0 x 0 pixels, so the texture shows "
+                   "nothing\n");
+    OpenGLContext::clearCurrentContext();
+}
+
 TEST_F(SharedContexts, ClearingTheCurrentContextLeavesNone) {
     OpenGLContext::clearCurrentContext();
     EXPECT_EQ(OpenGLContext::currentContext(), nullptr);
@@ -193,10 +247,18 @@ TEST(WidgetControls, CheckBoxStatesAndTextField) {
                                    std::pair{Qt::PartiallyChecked, -1}}) {
         box.setCheckState(state);
         EXPECT_EQ(check.state(), expected);
+        box.setCheckState(Qt::Unchecked);
+        check.setState(expected);
+        EXPECT_EQ(box.checkState(), state);
     }
     QLineEdit line;
     WidgetTextField(&line).setStringValue("97.50 fps");
     EXPECT_EQ(line.text(), "97.50 fps");
+    // A status line shows a tool's text as it stands, never as markup.
+    QLabel label;
+    WidgetLabel(&label).setStringValue("<b>no accelerometer</b>");
+    EXPECT_EQ(label.text(), "<b>no accelerometer</b>");
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
 }
 
 TEST(RunLoopTimer, RepeatsOrFiresOnce) {

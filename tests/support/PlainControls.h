@@ -9,6 +9,7 @@ struct PlainCheckBox : CheckBox {
     int on = 0;
     PlainCheckBox(int on = 0) : on(on) {}
     int state() const override { return on; }
+    void setState(int state) override { on = state; }
 };
 
 struct PlainSlider : Slider {

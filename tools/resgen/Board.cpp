@@ -122,57 +122,41 @@ void addFloor(Mesh& mesh, const Maze& maze, const Layout& layout, const BoardSiz
         }
 }
 
-// A wall box open at its foot: the floor hides it, and the shadow volume is the same,
-// since a face turned down is never lit.
-void addWall(Mesh& mesh, const Rect& r, double height, double textureScale) {
-    mesh.beginSolid();
-    const double x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1, z0 = 0, z1 = height;
-    const double s = textureScale;
+// All walls as one solid open at its foot (the floor hides it; a face turned down is
+// never lit, so the shadow volume is the same). Every block has its own top, and a
+// side wherever it borders open floor, so faces in one plane meet edge to edge:
+// no seam inside a wall for the ball to knock on, and no silhouette edge there.
+void addWalls(Mesh& mesh, const Maze& maze, const Layout& layout, const BoardSize& size) {
+    const int n = maze.blocks();
+    auto solid = [&](int bx, int by) {
+        return bx >= 0 && by >= 0 && bx < n && by < n && maze.solid(bx, by);
+    };
+    const double z0 = 0, z1 = size.wallHeight, s = 1.0 / size.wallTexture;
     auto xz = [s](Vec3 p) { return std::pair{p.x * s, p.z * s}; };
     auto yz = [s](Vec3 p) { return std::pair{p.y * s, p.z * s}; };
     auto xy = [s](Vec3 p) { return std::pair{p.x * s, p.y * s}; };
-    mesh.quad("wall", {{{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}}, {0, 0, 1}, xy);
-    mesh.quad("wall", {{{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}}, {0, -1, 0}, xz);
-    mesh.quad("wall", {{{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}}}, {0, 1, 0}, xz);
-    mesh.quad("wall", {{{x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1}}}, {-1, 0, 0}, yz);
-    mesh.quad("wall", {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}}, {1, 0, 0}, yz);
-}
-
-// Wall blocks merged into as few boxes as a row-then-column sweep finds. Boxes only
-// touch, so no two wall tops overlap and flicker.
-void addWalls(Mesh& mesh, const Maze& maze, const Layout& layout, const BoardSize& size) {
-    const int n = maze.blocks();
-    std::vector<bool> used(n * n, false);
-    auto free = [&](int bx, int by) { return maze.solid(bx, by) && !used[by * n + bx]; };
-    std::vector<Rect> boxes;
+    mesh.beginSolid();
     for (int by = 0; by < n; ++by)
-        for (int bx = 0; bx < n;) {
-            int end = bx;
-            while (end < n && free(end, by))
-                ++end;
-            if (end - bx >= 2) {
-                for (int b = bx; b < end; ++b)
-                    used[by * n + b] = true;
-                boxes.push_back(
-                    {layout.low(bx), layout.low(by), layout.high(end - 1), layout.high(by)});
-            }
-            bx = std::max(end, bx + 1);
+        for (int bx = 0; bx < n; ++bx) {
+            if (!solid(bx, by))
+                continue;
+            const Rect r = layout.block(bx, by);
+            const double x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
+            mesh.quad("wall", {{{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}}, {0, 0, 1},
+                      xy);
+            if (!solid(bx, by - 1))
+                mesh.quad("wall", {{{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}},
+                          {0, -1, 0}, xz);
+            if (!solid(bx, by + 1))
+                mesh.quad("wall", {{{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}}},
+                          {0, 1, 0}, xz);
+            if (!solid(bx - 1, by))
+                mesh.quad("wall", {{{x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1}}},
+                          {-1, 0, 0}, yz);
+            if (!solid(bx + 1, by))
+                mesh.quad("wall", {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}},
+                          {1, 0, 0}, yz);
         }
-    for (int bx = 0; bx < n; ++bx)
-        for (int by = 0; by < n;) {
-            int end = by;
-            while (end < n && free(bx, end))
-                ++end;
-            if (end > by) {
-                for (int b = by; b < end; ++b)
-                    used[b * n + bx] = true;
-                boxes.push_back(
-                    {layout.low(bx), layout.low(by), layout.high(bx), layout.high(end - 1)});
-            }
-            by = std::max(end, by + 1);
-        }
-    for (const Rect& r : boxes)
-        addWall(mesh, r, size.wallHeight, 1.0 / size.wallTexture);
 }
 
 } // namespace

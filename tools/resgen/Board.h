@@ -16,8 +16,8 @@ struct BoardSize {
     double wallTexture = 1.2;  // world units covered by one wall image
 };
 
-// The maze board: a closed floor slab with holes and a goal tile, and the walls as
-// boxes, open at the foot, that do not overlap. Centred on the origin.
+// The maze board: a closed floor slab with holes and a goal tile, and the walls as one
+// seamless solid, open at the foot. Centred on the origin.
 Mesh boardMesh(const Maze& maze, const BoardSize& size = {});
 
 } // namespace resgen
