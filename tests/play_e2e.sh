@@ -110,7 +110,8 @@ sleep 0.5
 # roll on for all of them in the first step after the reset. So before it goes on, the
 # time of the last step is set to now: the debugger's pause is not game time.
 # The first stop is at the function's first instruction, where its second argument, the
-# matrix, is in rsi whatever the compiler's debug information says of it.
+# matrix, is in rsi whatever the compiler's debug information says of it; the true pose
+# is asked of the kit, as the caller did.
 cat >"$out/at-reset.gdb" <<'GDB'
 set pagination off
 break *NewtonBodySetMatrix
@@ -119,8 +120,9 @@ silent
 print ball
 print ((float*)$rsi)[12]@3
 bt 2
-up
-print matrix[14]
+set $true = (float*) malloc(64)
+call (void) NewtonBodyGetMatrix(ballBody, $true)
+print $true[14]
 disable 1
 break Controller::renderBall
 ignore 2 1
