@@ -182,6 +182,41 @@ TEST_F(SharedContexts, AViewWhoseWindowAnotherProgramDestroyedIsDrawnNoMore) {
     EXPECT_FALSE(OpenGLContext::currentSurfaceGone());
 }
 
+// The game learns of a destroyed window only from the next event it reads; the frames
+// drawn before then go to a window that is gone, and must neither fault nor fail.
+TEST_F(SharedContexts, FramesDrawnBeforeTheGameHearsItsWindowIsGoneDoNoHarm) {
+    struct Case {
+        OpenGLContext* context;
+        TestWindow* window;
+    };
+    for (const Case& c : {Case{&primary, &primaryWindow}, Case{&surface, &surfaceWindow}}) {
+        c.context->makeCurrentContext();
+        clearTo(0, 0, 1);
+        c.context->flushBuffer();
+        glFinish();
+
+        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(other));
+        xcb_destroy_window(other, xcb_window_t(c.window->window.winId()));
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        xcb_disconnect(other);
+
+        for (int frame = 0; frame < 3; ++frame) {
+            c.context->makeCurrentContext();
+            clearTo(1, 0, 0);
+            glBegin(GL_TRIANGLES);
+            glVertex2f(-1, -1);
+            glVertex2f(1, -1);
+            glVertex2f(0, 1);
+            glEnd();
+            c.context->flushBuffer();
+            glFinish();
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR))
+                << (c.context == &primary ? "primary" : "surface") << " frame " << frame;
+        }
+    }
+}
+
 TEST(EmptyView, GetsNoTextureTieAndFlushesWithoutErrors) {
     TestWindow primaryWindow{0, 96, 64};
     TestWindow emptyWindow{200, 0, 0};
