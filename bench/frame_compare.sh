@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# This tree's frame against another tree's (today's code, say), run by hand:
+#   bench/frame_compare.sh <other tree> [rounds] [frames]
+# Builds the frame bench against both trees, draws every pose with each and compares the
+# pictures (before = the other tree), then times both builds in turns, the order swapped
+# every round, and prints each figure's median and range over the rounds. Pictures and
+# diffs are left in build/frame-compare/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TILTWELL_BUILD_DIR:-$root/build}
+[[ $# -ge 1 ]] || { echo "usage: $0 <other tree> [rounds] [frames]" >&2; exit 2; }
+other=$(cd "$1" && pwd) rounds=${2:-5} frames=${3:-300}
+
+if [[ -z "${FRAME_COMPARE_IN_X:-}" ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target frame-bench image-compare >/dev/null
+  cmake -S "$root/bench/other-tree" -B "$build/other-tree-bench" -DTILTWELL_TREE="$other" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build/other-tree-bench" -j "$(nproc)" --target other-frame-bench >/dev/null
+  export FRAME_COMPARE_IN_X=1
+  exec "$root/tests/support/with-xvfb" "$0" "$@"
+fi
+
+before=$build/other-tree-bench/frame-bench after=$build/bench/frame-bench
+out=$build/frame-compare
+rm -rf "$out"
+mkdir -p "$out/before" "$out/after" "$out/runs"
+
+"$before" --images "$out/before" >"$out/before.log" 2>&1
+"$after" --images "$out/after" >"$out/after.log" 2>&1
+echo "== pictures: $other (before) against $root (after)"
+"$build/bench/image-compare" "$out/before" "$out/after" "$out/diff" || true
+
+for round in $(seq "$rounds"); do
+  if ((round % 2)); then order="before after"; else order="after before"; fi
+  for which in $order; do
+    binary=$before
+    [[ $which == after ]] && binary=$after
+    "$binary" "$frames" 2>/dev/null | grep 'ms/frame' >"$out/runs/$which-$round.txt"
+  done
+done
+
+echo "== ms per frame over $rounds rounds of $frames frames: median (range)"
+printf '%-17s %-24s %-24s %s\n' "" before after "after/before"
+summary() { # <which> <figure>: median and range of one figure over the runs
+  cat "$out/runs/$1"-*.txt | grep "^$2:" | awk '{ print $(NF - 1) }' | sort -g |
+    awk '{ v[NR] = $1 } END { m = (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2;
+      printf "%.3f %.3f-%.3f\n", m, v[1], v[NR] }'
+}
+for figure in "reflection pass" "main pass" "shadow bracket" "physics step" "whole frame" \
+  "back to back"; do
+  read -r bm br <<<"$(summary before "$figure")"
+  read -r am ar <<<"$(summary after "$figure")"
+  printf '%-17s %-24s %-24s %.0f %%\n' "$figure" "$bm ($br)" "$am ($ar)" \
+    "$(awk -v a="$am" -v b="$bm" 'BEGIN { print 100 * a / b }')"
+done
