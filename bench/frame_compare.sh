@@ -4,7 +4,7 @@
 # Builds the frame bench against both trees, draws every pose with each and compares the
 # pictures (before = the other tree), then times both builds in turns, the order swapped
 # every round, and prints each figure's median and range over the rounds. Pictures and
-# diffs are left in build/frame-compare/.
+# diffs are left in build/frame-compare/. With 0 rounds, only the pictures are compared.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TILTWELL_BUILD_DIR:-$root/build}
@@ -31,6 +31,7 @@ mkdir -p "$out/before" "$out/after" "$out/runs"
 echo "== pictures: $other (before) against $root (after)"
 "$build/bench/image-compare" "$out/before" "$out/after" "$out/diff" || true
 
+[[ $rounds -gt 0 ]] || exit 0
 for round in $(seq "$rounds"); do
   if ((round % 2)); then order="before after"; else order="after before"; fi
   for which in $order; do
