@@ -88,7 +88,7 @@ void Controller::render() {
     glEnable(GL_BLEND);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
-    model->render();
+    model->renderRecorded();
     renderBall();
 
     if (shadowCheck->state() == 1)

@@ -62,6 +62,10 @@ class OBJModel {
     // Drawing by material
     void render();
     void renderCache();
+    // Draws what render sends, recorded into a display list on the first call and replayed
+    // from then on: for a model whose faces and materials no longer change. Without a list
+    // name it draws as render does.
+    void renderRecorded();
 
     // Cel shading
     void createShaderTexture();
@@ -79,6 +83,7 @@ class OBJModel {
                                             NewtonTreeCollisionCallback callback);
 
   private:
+    GLuint recordedList = 0;
     // Libraries replaced by a later "mtllib": earlier faces still point into them.
     std::vector<std::unique_ptr<MTLLoader>> replacedLoaders;
 };
