@@ -1,3 +1,4 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include "OBJModel.h"
 
 #include "ShadowVolume.h"
@@ -42,12 +43,20 @@ void OBJModel::castShadow() {
         glEndList();
     }
 
+    // One replay counts both sides: those facing the eye add one where they pass the depth
+    // test, those facing away take one off. Counts that wrap at the ends make the order of
+    // the sides immaterial, so a pixel ends as the two replays of culled sides leave it.
+    const bool culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
     glCallList(shadowList);
+    if (culling)
+        glEnable(GL_CULL_FACE);
+    // Left as the second of those replays would leave them.
     glFrontFace(GL_CW);
     glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    glCallList(shadowList);
 }
 
 void OBJModel::doShadowPass(Vector* light) {

@@ -102,6 +102,11 @@ TEST_F(Shadows, BracketRestoresSavedStateAndLeavesIdentityAndShadowColour) {
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     MeshBuilder mesh = caster(0, 0, 1, 1, 0, nullptr);
     mesh.model->castShadow();
+    // As its second, decrementing replay of the culled sides leaves them.
+    EXPECT_EQ(glInt(GL_FRONT_FACE), GL_CW);
+    EXPECT_EQ(glInt(GL_STENCIL_PASS_DEPTH_PASS), GL_DECR);
+    EXPECT_EQ(glInt(GL_STENCIL_BACK_PASS_DEPTH_PASS), GL_DECR);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     OBJModel::finishShadows();
 
     for (GLenum which : {GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX}) {
@@ -235,6 +240,61 @@ TEST_F(Shadows, DarkensExactlyTheShadowedPixelsOnceTo70Percent) {
     EXPECT_GT(checked[0], 1000);
     EXPECT_GT(checked[1], 100);
     EXPECT_GT(checked[2], 20);
+}
+
+} // namespace
+
+namespace {
+
+// A ray that enters a volume through one side and leaves it through another above the
+// floor ends at 0, whichever of the two sides the caster's faces list first.
+TEST_F(Shadows, ARayThatLeavesTheVolumeAboveTheFloorIsNotDarkened) {
+    Material floorGrey;
+    floorGrey.diffuseColor = {200 / 255.0f, 200 / 255.0f, 200 / 255.0f};
+    floorGrey.textureMap = kNoTexture;
+    MeshBuilder floor = caster(-4, -4, 4, 4, 0, &floorGrey);
+
+    // The square x -1.5..0.5, y 1..3 at height 1.5, its faces in either order. The light
+    // sweeps it along (0.75, -1) as it drops: the sides of the edges x = 0.5 and y = 1 lead,
+    // those of x = -1.5 and y = 3 trail.
+    for (bool trailingFirst : {false, true}) {
+        MeshBuilder high;
+        const int a = high.corner(Vector(-1.5f, 1, 1.5f)), b = high.corner(Vector(0.5f, 1, 1.5f));
+        const int c = high.corner(Vector(0.5f, 3, 1.5f)), d = high.corner(Vector(-1.5f, 3, 1.5f));
+        if (trailingFirst) {
+            high.face(a, c, d);
+            high.face(a, b, c);
+        } else {
+            high.face(a, b, c);
+            high.face(a, c, d);
+        }
+        high.linkNeighbours();
+        lookDownOnto(gl); // the bracket leaves both matrices at identity
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        floor.model->render();
+        OBJModel::startShadows();
+        high.model->castShadow();
+        OBJModel::finishShadows();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        struct Probe {
+            float x, y;
+            int count;
+        } probes[] = {
+            {0.8f, 2.0f, 0}, // enters at height 1.1 through x = 0.5, leaves at 0.5 through y = 3
+            {0.5f, 0.5f, 1}, // on the floor in the shadow
+        };
+        for (const Probe& p : probes) {
+            const int px = int((p.x + 4) / 8 * gl.width()), py = int((p.y + 4) / 8 * gl.height());
+            unsigned char stencil = 255;
+            glReadPixels(px, py, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+            EXPECT_EQ(stencil, p.count)
+                << "at " << p.x << ", " << p.y << ", trailing first " << trailingFirst;
+            const int grey = p.count ? 200 * 7 / 10 : 200;
+            EXPECT_TRUE(sameColor(pixelAt(gl, p.x, p.y), grey, grey, grey))
+                << "at " << p.x << ", " << p.y << ", trailing first " << trailingFirst;
+        }
+    }
 }
 
 } // namespace
