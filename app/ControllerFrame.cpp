@@ -33,17 +33,6 @@ void placeCamera(bool sensorMode, Size viewSize) {
 
 } // namespace
 
-void castSceneShadows() {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    OBJModel::startShadows();
-    model->castShadow();
-    glTranslatef(ball[0], ball[1], ball[2]);
-    glScalef(radius, radius, radius);
-    sphereModel->castShadow();
-    OBJModel::finishShadows();
-}
-
 void Controller::timerFired(Timer*) {
     if (reflectCheck->state() == 1) {
         surfaceContext->makeCurrentContext();
@@ -91,6 +80,9 @@ void Controller::render() {
     model->renderRecorded();
     renderBall();
 
-    if (shadowCheck->state() == 1)
+    if (shadowCheck->state() == 1) {
+        // The renderer gets on with the maze and the ball while the volumes are sent.
+        glFlush();
         castSceneShadows();
+    }
 }

@@ -1,6 +1,9 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "OBJModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ShadowVolume.h"
 #include "algebra3.h"
 #include "platform/SystemLog.h"
@@ -11,6 +14,35 @@ namespace {
 const vec4 shadowLightDirection = {{0.75, -1.0, -1.0, 0.0}};
 
 const GLuint allStencilBits = ~GLuint(0);
+
+float receiverFloor = NAN;
+
+void sendStrips(const std::vector<ShadowStrip>& strips) {
+    for (const ShadowStrip& strip : strips) {
+        glBegin(GL_TRIANGLE_STRIP);
+        for (const Vector& corner : strip.corner)
+            glVertex3fv(&corner.x);
+        glEnd();
+    }
+}
+
+// a x b, column order.
+void multiply(const float a[16], const float b[16], float out[16]) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a[4 * k + r] * b[4 * c + k];
+            out[4 * c + r] = sum;
+        }
+}
+
+void intersect(int rect[4], const int limit[4]) {
+    const int x0 = std::max(rect[0], limit[0]), y0 = std::max(rect[1], limit[1]);
+    const int x1 = std::min(rect[0] + rect[2], limit[0] + limit[2]);
+    const int y1 = std::min(rect[1] + rect[3], limit[1] + limit[3]);
+    rect[0] = x0, rect[1] = y0, rect[2] = std::max(0, x1 - x0), rect[3] = std::max(0, y1 - y0);
+}
 
 // The fixed light in the coordinates of the model placed by the current model-view matrix.
 Vector lightInModelSpace() {
@@ -41,6 +73,7 @@ void OBJModel::castShadow() {
         glNewList(shadowList, GL_COMPILE);
         doShadowPass(&light);
         glEndList();
+        buildShadowPieces(light);
     }
 
     // One replay counts both sides: those facing the eye add one where they pass the depth
@@ -51,7 +84,10 @@ void OBJModel::castShadow() {
     glFrontFace(GL_CCW);
     glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
     glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
-    glCallList(shadowList);
+    if (std::isnan(receiverFloor) || shadowPieces.empty())
+        glCallList(shadowList);
+    else
+        countShadowPieces();
     if (culling)
         glEnable(GL_CULL_FACE);
     // Left as the second of those replays would leave them.
@@ -61,13 +97,67 @@ void OBJModel::castShadow() {
 
 void OBJModel::doShadowPass(Vector* light) {
     const std::vector<ShadowStrip> strips = silhouetteStrips(*this, *light);
-    for (const ShadowStrip& strip : strips) {
-        glBegin(GL_TRIANGLE_STRIP);
-        for (const Vector& corner : strip.corner)
-            glVertex3fv(&corner.x);
-        glEnd();
-    }
+    sendStrips(strips);
     systemLog("shadow map has %d/%d faces", int(strips.size()), faceCount);
+}
+
+// The same strips as the volume's list, in the same form, so that each is drawn exactly as
+// that list draws it.
+void OBJModel::buildShadowPieces(Vector light) {
+    for (std::vector<ShadowStrip>& strips : groupNearbyStrips(silhouetteStrips(*this, light))) {
+        const GLuint list = glGenLists(1);
+        if (list == 0) {
+            // The whole volume's list serves instead.
+            for (const ShadowPiece& piece : shadowPieces)
+                glDeleteLists(piece.list, 1);
+            shadowPieces.clear();
+            return;
+        }
+        glNewList(list, GL_COMPILE);
+        sendStrips(strips);
+        glEndList();
+        shadowPieces.push_back({list, std::move(strips)});
+    }
+}
+
+// A strip's fragments that can pass the depth test on a receiver lie above the floor: the
+// eye looks down on every receiver, so whatever is in front of one is higher than it. Each
+// piece is drawn whole, as the volume's list draws it, but the scissor box keeps it to the
+// rectangle of its parts above the floor, which spares the rasteriser the rest.
+void OBJModel::countShadowPieces() {
+    float place[16], projection[16], toClip[16];
+    int viewport[4], box[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, place);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    const int* limit = scissored ? box : viewport;
+    multiply(projection, place, toClip);
+    glEnable(GL_SCISSOR_TEST);
+    for (const ShadowPiece& piece : shadowPieces) {
+        WindowBounds bounds(toClip, viewport);
+        for (const ShadowStrip& strip : piece.strips)
+            addStripAbove(bounds, strip, place, receiverFloor);
+        if (bounds.bounded() && bounds.empty())
+            continue;
+        int rect[4] = {limit[0], limit[1], limit[2], limit[3]};
+        if (bounds.bounded()) {
+            bounds.rect(rect);
+            intersect(rect, limit);
+        }
+        if (rect[2] == 0 || rect[3] == 0)
+            continue;
+        glScissor(rect[0], rect[1], rect[2], rect[3]);
+        glCallList(piece.list);
+    }
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissored)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+void OBJModel::setShadowReceiverFloor(float height) {
+    receiverFloor = height;
 }
 
 void OBJModel::startShadows() {

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +298,70 @@ TEST_F(Shadows, ARayThatLeavesTheVolumeAboveTheFloorIsNotDarkened) {
                 << "at " << p.x << ", " << p.y << ", trailing first " << trailingFirst;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<unsigned char> stencilOf(const GLTestContext& gl) {
+    std::vector<unsigned char> stencil(size_t(gl.width()) * gl.height());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, gl.width(), gl.height(), GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    return stencil;
+}
+
+// Promised that nothing below the floor receives a shadow, the casts count only where the
+// volumes' parts above it fall: every count stays as it was, and so does the scissor.
+TEST_F(Shadows, APromisedReceiverFloorKeepsEveryCountAndTheScissorBox) {
+    Material grey;
+    grey.diffuseColor = {0.8f, 0.8f, 0.8f};
+    grey.textureMap = kNoTexture;
+    MeshBuilder floor = caster(-4, -4, 4, 4, 0, &grey);
+    MeshBuilder low = caster(0, 0, 1, 1, 0, &grey);
+    MeshBuilder high = caster(-1.5f, 1, 0.5f, 3, 1.5f, &grey);
+    auto placeLow = [] {
+        glLoadIdentity();
+        glTranslatef(-2, 0, 1);
+        glScalef(2, 2, 2);
+    };
+    auto count = [&](float receiverFloor) {
+        lookDownOnto(gl);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        OBJModel::startShadows();
+        OBJModel::setShadowReceiverFloor(receiverFloor);
+        placeLow();
+        low.model->castShadow();
+        glLoadIdentity();
+        high.model->castShadow();
+        OBJModel::setShadowReceiverFloor(NAN);
+        OBJModel::finishShadows();
+        return stencilOf(gl);
+    };
+    floor.model->render();
+    placeLow();
+    low.model->render();
+    glLoadIdentity();
+    high.model->render();
+
+    const GLint callersBox[4] = {3, 5, 50, 40};
+    for (bool scissored : {false, true}) {
+        if (scissored) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(callersBox[0], callersBox[1], callersBox[2], callersBox[3]);
+        }
+        const std::vector<unsigned char> whole = count(NAN);
+        const std::vector<unsigned char> promised = count(-0.05f);
+        EXPECT_TRUE(promised == whole) << "scissored " << scissored;
+        EXPECT_GT(std::count(whole.begin(), whole.end(), 1), 100) << "scissored " << scissored;
+        EXPECT_EQ(bool(glIsEnabled(GL_SCISSOR_TEST)), scissored);
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        for (int i = 0; scissored && i < 4; i++)
+            EXPECT_EQ(box[i], callersBox[i]) << "element " << i;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace
