@@ -108,7 +108,7 @@ struct Bench {
 
     Bench() {
         controller.reflectCheck = &reflect;
-        controller.shadowCheck = &shadow; // the bracket is sent on its own, to time it alone
+        controller.shadowCheck = &shadow; // off while the bracket is timed on its own
         controller.amsCheck = &sensor;
         controller.sensitivitySlider = &sensitivity;
         controller.speedSlider = &speed;
@@ -157,10 +157,13 @@ struct Bench {
         GLCheckError();
     }
 
+    // A frame as the game draws it, the shadows cast from within the main pass.
     void frame() {
+        shadow.on = 1;
         reflectionPass();
         mainPass();
-        shadowBracket();
+        GLCheckError();
+        shadow.on = 0;
     }
 
     void writeImages(const std::string& dir) {

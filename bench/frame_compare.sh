@@ -41,17 +41,25 @@ for round in $(seq "$rounds"); do
   done
 done
 
-echo "== ms per frame over $rounds rounds of $frames frames: median (range)"
+echo "== ms per frame over $rounds rounds of $frames frames: median (range); after/before is"
+echo "   the median of each round's own ratio, which the machine's drift between rounds spares"
 printf '%-17s %-24s %-24s %s\n' "" before after "after/before"
-summary() { # <which> <figure>: median and range of one figure over the runs
-  cat "$out/runs/$1"-*.txt | grep "^$2:" | awk '{ print $(NF - 1) }' | sort -g |
-    awk '{ v[NR] = $1 } END { m = (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2;
-      printf "%.3f %.3f-%.3f\n", m, v[1], v[NR] }'
+figure_of() { # <run file> <figure>
+  grep "^$2:" "$1" | awk '{ print $(NF - 1) }'
+}
+median_range() {
+  sort -g | awk '{ v[NR] = $1 } END { m = (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2;
+    printf "%.3f %.3f-%.3f\n", m, v[1], v[NR] }'
 }
 for figure in "reflection pass" "main pass" "shadow bracket" "physics step" "whole frame" \
   "back to back"; do
-  read -r bm br <<<"$(summary before "$figure")"
-  read -r am ar <<<"$(summary after "$figure")"
-  printf '%-17s %-24s %-24s %.0f %%\n' "$figure" "$bm ($br)" "$am ($ar)" \
-    "$(awk -v a="$am" -v b="$bm" 'BEGIN { print 100 * a / b }')"
+  read -r bm br <<<"$(for r in $(seq "$rounds"); do figure_of "$out/runs/before-$r.txt" "$figure"; done |
+    median_range)"
+  read -r am ar <<<"$(for r in $(seq "$rounds"); do figure_of "$out/runs/after-$r.txt" "$figure"; done |
+    median_range)"
+  read -r ratio _ <<<"$(for r in $(seq "$rounds"); do
+    paste <(figure_of "$out/runs/after-$r.txt" "$figure") <(figure_of "$out/runs/before-$r.txt" "$figure") |
+      awk '{ print 100 * $1 / $2 }'
+  done | median_range)"
+  printf '%-17s %-24s %-24s %.0f %%\n' "$figure" "$bm ($br)" "$am ($ar)" "$ratio"
 done
