@@ -84,7 +84,7 @@ void OBJModel::castShadow() {
     glFrontFace(GL_CCW);
     glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
     glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
-    if (std::isnan(receiverFloor) || shadowPieces.empty())
+    if (std::isnan(receiverFloor) || shadowPieces.size() < 2)
         glCallList(shadowList);
     else
         countShadowPieces();
@@ -123,7 +123,9 @@ void OBJModel::buildShadowPieces(Vector light) {
 // A strip's fragments that can pass the depth test on a receiver lie above the floor: the
 // eye looks down on every receiver, so whatever is in front of one is higher than it. Each
 // piece is drawn whole, as the volume's list draws it, but the scissor box keeps it to the
-// rectangle of its parts above the floor, which spares the rasteriser the rest.
+// rectangle of its parts above the floor, which spares the rasteriser the rest. A change of
+// box costs the renderer about as much as it spares, so the widest piece goes last under the
+// caller's own box, which so is restored without one more change.
 void OBJModel::countShadowPieces() {
     float place[16], projection[16], toClip[16];
     int viewport[4], box[4];
@@ -134,26 +136,43 @@ void OBJModel::countShadowPieces() {
     const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
     const int* limit = scissored ? box : viewport;
     multiply(projection, place, toClip);
-    glEnable(GL_SCISSOR_TEST);
+
+    struct Drawn {
+        GLuint list;
+        int rect[4];
+    };
+    std::vector<Drawn> drawn;
     for (const ShadowPiece& piece : shadowPieces) {
         WindowBounds bounds(toClip, viewport);
         for (const ShadowStrip& strip : piece.strips)
             addStripAbove(bounds, strip, place, receiverFloor);
-        if (bounds.bounded() && bounds.empty())
-            continue;
-        int rect[4] = {limit[0], limit[1], limit[2], limit[3]};
+        Drawn d{piece.list, {limit[0], limit[1], limit[2], limit[3]}};
         if (bounds.bounded()) {
-            bounds.rect(rect);
-            intersect(rect, limit);
+            if (bounds.empty())
+                continue;
+            bounds.rect(d.rect);
+            intersect(d.rect, limit);
         }
-        if (rect[2] == 0 || rect[3] == 0)
-            continue;
-        glScissor(rect[0], rect[1], rect[2], rect[3]);
-        glCallList(piece.list);
+        if (d.rect[2] > 0 && d.rect[3] > 0)
+            drawn.push_back(d);
     }
-    glScissor(box[0], box[1], box[2], box[3]);
+    if (drawn.empty())
+        return;
+    auto area = [](const Drawn& d) { return long(d.rect[2]) * d.rect[3]; };
+    std::swap(*std::max_element(drawn.begin(), drawn.end(),
+                                [&](const Drawn& a, const Drawn& b) { return area(a) < area(b); }),
+              drawn.back());
+
+    glEnable(GL_SCISSOR_TEST);
+    for (size_t i = 0; i + 1 < drawn.size(); ++i) {
+        glScissor(drawn[i].rect[0], drawn[i].rect[1], drawn[i].rect[2], drawn[i].rect[3]);
+        glCallList(drawn[i].list);
+    }
+    if (drawn.size() > 1)
+        glScissor(box[0], box[1], box[2], box[3]);
     if (!scissored)
         glDisable(GL_SCISSOR_TEST);
+    glCallList(drawn.back().list);
 }
 
 void OBJModel::setShadowReceiverFloor(float height) {

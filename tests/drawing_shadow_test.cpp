@@ -318,8 +318,19 @@ TEST_F(Shadows, APromisedReceiverFloorKeepsEveryCountAndTheScissorBox) {
     grey.diffuseColor = {0.8f, 0.8f, 0.8f};
     grey.textureMap = kNoTexture;
     MeshBuilder floor = caster(-4, -4, 4, 4, 0, &grey);
-    MeshBuilder low = caster(0, 0, 1, 1, 0, &grey);
-    MeshBuilder high = caster(-1.5f, 1, 0.5f, 3, 1.5f, &grey);
+    // Casters of many strips, so that each is counted in several pieces.
+    auto tiles = [&](float x0, float y0, float span, float z) {
+        MeshBuilder mesh;
+        const float step = span / 5;
+        for (int i = 0; i < 5; i++)
+            for (int j = 0; j < 5; j++)
+                mesh.square(x0 + i * step, y0 + j * step, x0 + (i + 0.75f) * step,
+                            y0 + (j + 0.75f) * step, z, &grey);
+        mesh.linkNeighbours();
+        return mesh;
+    };
+    MeshBuilder low = tiles(0, 0, 1, 0);
+    MeshBuilder high = tiles(-1.5f, 1, 2, 1.5f);
     auto placeLow = [] {
         glLoadIdentity();
         glTranslatef(-2, 0, 1);
@@ -353,7 +364,7 @@ TEST_F(Shadows, APromisedReceiverFloorKeepsEveryCountAndTheScissorBox) {
         const std::vector<unsigned char> whole = count(NAN);
         const std::vector<unsigned char> promised = count(-0.05f);
         EXPECT_TRUE(promised == whole) << "scissored " << scissored;
-        EXPECT_GT(std::count(whole.begin(), whole.end(), 1), 100) << "scissored " << scissored;
+        EXPECT_GT(std::count(whole.begin(), whole.end(), 1), 50) << "scissored " << scissored;
         EXPECT_EQ(bool(glIsEnabled(GL_SCISSOR_TEST)), scissored);
         GLint box[4];
         glGetIntegerv(GL_SCISSOR_BOX, box);
