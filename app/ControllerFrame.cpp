@@ -38,7 +38,8 @@ void Controller::timerFired(Timer*) {
         surfaceContext->makeCurrentContext();
         renderReflection();
         GLCheckError();
-        glFinish();
+        // No wait for the drawing here: the flush copies the drawable into the ball's
+        // texture only once the drawing is done.
         glBindTexture(GL_TEXTURE_2D, 0);
         surfaceContext->flushBuffer();
         GLCheckError();
