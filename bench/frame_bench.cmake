@@ -3,7 +3,7 @@
 function(tiltwell_frame_bench target resources)
   add_executable(${target} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/frame_bench.cpp)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME frame-bench)
-  target_link_libraries(${target} PRIVATE tiltwell-app Qt6::Gui Qt6::OpenGL)
+  target_link_libraries(${target} PRIVATE tiltwell-app Qt6::Widgets Qt6::OpenGL)
   target_compile_definitions(${target} PRIVATE TILTWELL_RESOURCES_DIR="${resources}")
   tiltwell_warnings(${target})
 endfunction()

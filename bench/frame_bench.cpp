@@ -3,6 +3,9 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/frame-bench [frames]
 //       times each pass, ending each with glFinish so that its figure holds the renderer's
 //       work too, and then whole frames with the passes back to back, as the game runs them
+//   frame-bench --game [frames]
+//       times whole frames as the game's own frame loop runs them, on windows of the game's
+//       sizes: each tree's reflection pass, main pass and swap, and the physics step
 //   frame-bench --images <dir>
 //       draws every pose and writes what it shows: the main view, the reflection window and
 //       the texture the ball wears, as <pose>-main.png, <pose>-reflection.png, <pose>-tie.png
@@ -16,12 +19,13 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
+#include <QWidget>
 
 #include "app/Controller.h"
 #include "app/SceneShadows.h"
@@ -29,6 +33,7 @@
 #include "platform/Bundle.h"
 #include "platform/Controls.h"
 #include "platform/OpenGLContext.h"
+#include "platform/Window.h"
 #include "tests/support/PlainControls.h"
 
 namespace {
@@ -260,16 +265,69 @@ struct Bench {
     }
 };
 
+// A window as the interface file makes one: a panel holding the view that a context draws on.
+struct GameWindow {
+    QWidget panel;
+    QWidget* viewWidget;
+    View view;
+    Window window;
+    GameWindow(int x, int width, int height)
+        : viewWidget(new QWidget(&panel)), view(viewWidget), window(&panel, &view) {
+        viewWidget->setFixedSize(width, height);
+        panel.setGeometry(x, 0, width, height);
+        panel.show();
+    }
+};
+
+// The game's own start-up and frame, the controller's timer message sent in a loop; each
+// frame takes the next pose.
+void timeGameFrames(int frames) {
+    GameWindow primary(0, mainWidth, mainHeight), surface(mainWidth + 20, surfaceSize, surfaceSize);
+    PlainCheckBox reflect(1), shadow(1), sensor(0);
+    PlainSlider sensitivity(60), speed(1);
+    PlainTextField rate;
+    Controller controller;
+    controller.primaryWindow = &primary.window;
+    controller.surfaceWindow = &surface.window;
+    controller.reflectCheck = &reflect;
+    controller.shadowCheck = &shadow;
+    controller.amsCheck = &sensor;
+    controller.sensitivitySlider = &sensitivity;
+    controller.speedSlider = &speed;
+    controller.fpsText = &rate;
+    controller.applicationDidFinishLaunching(nullptr);
+    if (!controller.primaryContext) {
+        std::fprintf(stderr, "frame-bench: the game's start-up made no context\n");
+        std::exit(1);
+    }
+    const int warmUp = 2 * poseCount;
+    Clock::duration whole{};
+    for (int frame = 0; frame < warmUp + frames; ++frame) {
+        takePose(poses[frame % poseCount]);
+        const Clock::time_point t0 = Clock::now();
+        controller.timerFired(nullptr);
+        if (frame >= warmUp)
+            whole += Clock::now() - t0;
+    }
+    std::printf("frames: %d on windows of %dx%d and %dx%d over %d poses\n", frames, mainWidth,
+                mainHeight, surfaceSize, surfaceSize, poseCount);
+    std::printf("game frame:      %.3f ms/frame\n", milliseconds(whole) / frames);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     Bundle::main().setResourcePath(TILTWELL_RESOURCES_DIR);
-    Bench bench;
-    if (argc > 2 && std::strcmp(argv[1], "--images") == 0)
-        bench.writeImages(argv[2]);
-    else
-        bench.time(argc > 1 ? std::atoi(argv[1]) : 300);
+    if (argc > 1 && std::strcmp(argv[1], "--game") == 0) {
+        timeGameFrames(argc > 2 ? std::atoi(argv[2]) : 300);
+    } else {
+        Bench bench;
+        if (argc > 2 && std::strcmp(argv[1], "--images") == 0)
+            bench.writeImages(argv[2]);
+        else
+            bench.time(argc > 1 ? std::atoi(argv[1]) : 300);
+    }
     // Leave without tearing down Mesa's X connection, which can hang at exit.
     std::fflush(nullptr);
     std::_Exit(0);

@@ -3,7 +3,8 @@
 #   bench/frame_compare.sh <other tree> [rounds] [frames]
 # Builds the frame bench against both trees, draws every pose with each and compares the
 # pictures (before = the other tree), then times both builds in turns, the order swapped
-# every round, and prints each figure's median and range over the rounds. Pictures and
+# every round, the passes one by one and then the game's own frames, and prints each
+# figure's median and range over the rounds. Pictures and
 # diffs are left in build/frame-compare/. With 0 rounds, only the pictures are compared.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,6 +39,7 @@ for round in $(seq "$rounds"); do
     binary=$before
     [[ $which == after ]] && binary=$after
     "$binary" "$frames" 2>/dev/null | grep 'ms/frame' >"$out/runs/$which-$round.txt"
+    "$binary" --game "$frames" 2>/dev/null | grep 'ms/frame' >>"$out/runs/$which-$round.txt"
   done
 done
 
@@ -52,7 +54,7 @@ median_range() {
     printf "%.3f %.3f-%.3f\n", m, v[1], v[NR] }'
 }
 for figure in "reflection pass" "main pass" "shadow bracket" "physics step" "whole frame" \
-  "back to back"; do
+  "back to back" "game frame"; do
   read -r bm br <<<"$(for r in $(seq "$rounds"); do figure_of "$out/runs/before-$r.txt" "$figure"; done |
     median_range)"
   read -r am ar <<<"$(for r in $(seq "$rounds"); do figure_of "$out/runs/after-$r.txt" "$figure"; done |
