@@ -97,6 +97,7 @@ class OBJModel {
     };
     std::vector<ShadowPiece> shadowPieces;
     void buildShadowPieces(Vector light);
+    void replayShadowVolume();
     void countShadowPieces();
     // Libraries replaced by a later "mtllib": earlier faces still point into them.
     std::vector<std::unique_ptr<MTLLoader>> replacedLoaders;

@@ -17,6 +17,26 @@ const GLuint allStencilBits = ~GLuint(0);
 
 float receiverFloor = NAN;
 
+// Counts wrap only with room for them: a ray crosses far fewer sides than half of eight
+// bits' worth. With fewer bits the counting saturates, side by side in two replays.
+constexpr GLint wrappingStencilBits = 8;
+
+bool countsWrap() {
+    GLint bits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &bits);
+    return bits >= wrappingStencilBits;
+}
+
+// In device coordinates under both identities: the whole view, nearer than the scene.
+void sendViewQuad() {
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex3f(-10, 10, -0.2f);
+    glVertex3f(-10, -10, -0.2f);
+    glVertex3f(10, 10, -0.2f);
+    glVertex3f(10, -10, -0.2f);
+    glEnd();
+}
+
 void sendStrips(const std::vector<ShadowStrip>& strips) {
     for (const ShadowStrip& strip : strips) {
         glBegin(GL_TRIANGLE_STRIP);
@@ -76,23 +96,36 @@ void OBJModel::castShadow() {
         buildShadowPieces(light);
     }
 
-    // One replay counts both sides: those facing the eye add one where they pass the depth
-    // test, those facing away take one off. Counts that wrap at the ends make the order of
-    // the sides immaterial, so a pixel ends as the two replays of culled sides leave it.
-    const bool culling = glIsEnabled(GL_CULL_FACE);
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-    glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    if (countsWrap()) {
+        // One replay counts both sides: those facing the eye add one where they pass the
+        // depth test, those facing away take one off. With counts that wrap, the order of the
+        // sides does not matter; finishShadows sets the counts that end below zero back to
+        // zero, as the saturating replays below would have left them.
+        const bool culling = glIsEnabled(GL_CULL_FACE);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+        glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+        replayShadowVolume();
+        if (culling)
+            glEnable(GL_CULL_FACE);
+    } else {
+        glFrontFace(GL_CCW);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        replayShadowVolume();
+    }
+    // Left as the second, decrementing replay of the culled sides leaves them.
+    glFrontFace(GL_CW);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+    if (!countsWrap())
+        replayShadowVolume();
+}
+
+void OBJModel::replayShadowVolume() {
     if (std::isnan(receiverFloor) || shadowPieces.size() < 2)
         glCallList(shadowList);
     else
         countShadowPieces();
-    if (culling)
-        glEnable(GL_CULL_FACE);
-    // Left as the second of those replays would leave them.
-    glFrontFace(GL_CW);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
 }
 
 void OBJModel::doShadowPass(Vector* light) {
@@ -195,22 +228,22 @@ void OBJModel::finishShadows() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     glFrontFace(GL_CCW);
+    if (countsWrap()) {
+        // A count that wrapped below zero (a ray that slipped into a volume where its open
+        // near end lies, and left it through a side) lies in the upper half of the range.
+        glStencilFunc(GL_LEQUAL, 1 << (wrappingStencilBits - 1), allStencilBits);
+        glStencilOp(GL_KEEP, GL_ZERO, GL_ZERO);
+        sendViewQuad();
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glColor4f(0, 0, 0, 0.3f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glStencilFunc(GL_NOTEQUAL, 0, allStencilBits);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glLoadIdentity();
-
-    // In device coordinates under both identities: the whole view, nearer than the scene.
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex3f(-10, 10, -0.2f);
-    glVertex3f(-10, -10, -0.2f);
-    glVertex3f(10, 10, -0.2f);
-    glVertex3f(10, -10, -0.2f);
-    glEnd();
+    sendViewQuad();
 
     glPopAttrib();
 }

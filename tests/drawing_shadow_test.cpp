@@ -250,7 +250,8 @@ TEST_F(Shadows, DarkensExactlyTheShadowedPixelsOnceTo70Percent) {
 namespace {
 
 // A ray that enters a volume through one side and leaves it through another above the
-// floor ends at 0, whichever of the two sides the caster's faces list first.
+// floor ends at 0, whichever of the two sides the caster's faces list first; and so does
+// one that enters where the volume is open and leaves through a side.
 TEST_F(Shadows, ARayThatLeavesTheVolumeAboveTheFloorIsNotDarkened) {
     Material floorGrey;
     floorGrey.diffuseColor = {200 / 255.0f, 200 / 255.0f, 200 / 255.0f};
@@ -286,6 +287,9 @@ TEST_F(Shadows, ARayThatLeavesTheVolumeAboveTheFloorIsNotDarkened) {
         } probes[] = {
             {0.8f, 2.0f, 0}, // enters at height 1.1 through x = 0.5, leaves at 0.5 through y = 3
             {0.5f, 0.5f, 1}, // on the floor in the shadow
+            // The caster itself is not drawn: this ray slips in through its open top and
+            // leaves at height 1.37 through x = -1.5, a side facing away.
+            {-1.4f, 1.2f, 0},
         };
         for (const Probe& p : probes) {
             const int px = int((p.x + 4) / 8 * gl.width()), py = int((p.y + 4) / 8 * gl.height());
