@@ -6,11 +6,14 @@
 //   frame-bench --game [frames]
 //       times whole frames as the game's own frame loop runs them, on windows of the game's
 //       sizes: each tree's reflection pass, main pass and swap, and the physics step
-//   frame-bench --images <dir>
+//   frame-bench --images <dir> [count]
 //       draws every pose and writes what it shows: the main view, the reflection window and
-//       the texture the ball wears, as <pose>-main.png, <pose>-reflection.png, <pose>-tie.png
+//       the texture the ball wears, as <pose>-main.png, <pose>-reflection.png, <pose>-tie.png;
+//       with a count, that many more poses follow, drawn at random from a fixed seed: the
+//       ball anywhere over, beside or under the board, the board tilted any way
 // The bench uses only what the game's code offered before its frame was made cheaper, so it
 // builds against an older tree too (bench/other-tree); bench/frame_compare.sh runs both.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -171,8 +174,22 @@ struct Bench {
         shadow.on = 0;
     }
 
-    void writeImages(const std::string& dir) {
-        for (const Pose& pose : poses) {
+    void writeImages(const std::string& dir, int randomCount) {
+        std::vector<std::string> names(size_t(std::max(randomCount, 0)));
+        std::vector<Pose> all(std::begin(poses), std::end(poses));
+        unsigned seed = 12345;
+        auto uniform = [&](float lo, float hi) {
+            seed = seed * 1103515245u + 12345u;
+            return lo + (hi - lo) * float((seed >> 8) & 0xffff) / 65535.0f;
+        };
+        for (size_t i = 0; i < names.size(); ++i) {
+            names[i] = "random-" + std::to_string(i);
+            const float z = i % 3 ? 0.4f : uniform(-4.5f, 2);
+            all.push_back({names[i].c_str(),
+                           {uniform(-6.5f, 6.5f), uniform(-6.5f, 6.5f), z},
+                           {uniform(-3, 3), uniform(-3, 3)}});
+        }
+        for (const Pose& pose : all) {
             takePose(pose);
             // The reflection looks toward the eye point of the main pass before it.
             frame();
@@ -324,7 +341,7 @@ int main(int argc, char** argv) {
     } else {
         Bench bench;
         if (argc > 2 && std::strcmp(argv[1], "--images") == 0)
-            bench.writeImages(argv[2]);
+            bench.writeImages(argv[2], argc > 3 ? std::atoi(argv[3]) : 0);
         else
             bench.time(argc > 1 ? std::atoi(argv[1]) : 300);
     }

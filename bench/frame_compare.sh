@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # This tree's frame against another tree's (today's code, say), run by hand:
-#   bench/frame_compare.sh <other tree> [rounds] [frames]
+#   bench/frame_compare.sh <other tree> [rounds] [frames] [random poses]
 # Builds the frame bench against both trees, draws every pose with each and compares the
 # pictures (before = the other tree), then times both builds in turns, the order swapped
 # every round, the passes one by one and then the game's own frames, and prints each
 # figure's median and range over the rounds. Pictures and
-# diffs are left in build/frame-compare/. With 0 rounds, only the pictures are compared.
+# diffs are left in build/frame-compare/. With 0 rounds, only the pictures are compared;
+# random poses are drawn and compared beside the fixed ones.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TILTWELL_BUILD_DIR:-$root/build}
-[[ $# -ge 1 ]] || { echo "usage: $0 <other tree> [rounds] [frames]" >&2; exit 2; }
-other=$(cd "$1" && pwd) rounds=${2:-5} frames=${3:-300}
+[[ $# -ge 1 ]] || { echo "usage: $0 <other tree> [rounds] [frames] [random poses]" >&2; exit 2; }
+other=$(cd "$1" && pwd) rounds=${2:-5} frames=${3:-300} random=${4:-0}
 
 if [[ -z "${FRAME_COMPARE_IN_X:-}" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -27,8 +28,8 @@ out=$build/frame-compare
 rm -rf "$out"
 mkdir -p "$out/before" "$out/after" "$out/runs"
 
-"$before" --images "$out/before" >"$out/before.log" 2>&1
-"$after" --images "$out/after" >"$out/after.log" 2>&1
+"$before" --images "$out/before" "$random" >"$out/before.log" 2>&1
+"$after" --images "$out/after" "$random" >"$out/after.log" 2>&1
 echo "== pictures: $other (before) against $root (after)"
 "$build/bench/image-compare" "$out/before" "$out/after" "$out/diff" || true
 
