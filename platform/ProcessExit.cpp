@@ -20,5 +20,9 @@ void leaveProcess(int status) {
         work();
     std::fflush(stdout);
     std::fflush(stderr);
+#ifdef TILTWELL_SANITIZE
+    std::exit(status); // through the exit handlers, so that LeakSanitizer checks the program
+#else
     std::_Exit(status);
+#endif
 }

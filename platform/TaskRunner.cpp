@@ -27,9 +27,11 @@ constexpr size_t readPerWakeUp = 64 * 1024;
 constexpr size_t longestLine = 64 * 1024;
 
 // Every tool process not yet finished, those being ended included.
+// Never destroyed: runners held by globals end their tools after the static
+// destructors have run.
 std::set<QProcess*>& liveTools() {
-    static std::set<QProcess*> tools;
-    return tools;
+    static auto* tools = new std::set<QProcess*>;
+    return *tools;
 }
 
 void killAfterGrace(QProcess* process) {

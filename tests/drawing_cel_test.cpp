@@ -33,7 +33,7 @@ MeshBuilder sphere(float r, Material* top, Material* bottom, int stacks = 16, in
             const double theta = M_PI * i / stacks, phi = 2 * M_PI * j / slices;
             const Vector n(float(std::sin(theta) * std::cos(phi)),
                            float(std::sin(theta) * std::sin(phi)), float(std::cos(theta)));
-            mesh.corner(r * n, n, {4.0f * j / slices, 2.0f * i / stacks});
+            mesh.corner(r * n, n, {4.0f * j / slices, 2.0f * i / stacks}, n);
         }
     auto at = [&](int i, int j) { return i * (slices + 1) + j; };
     for (int i = 0; i < stacks; i++)
@@ -48,12 +48,14 @@ MeshBuilder sphere(float r, Material* top, Material* bottom, int stacks = 16, in
     return mesh;
 }
 
-// A big triangle over the whole view, all corners with one normal.
-MeshBuilder sheet(Vector normal, Material* material) {
+// A big triangle over the whole view, all corners with one normal (and, in the normal
+// array at their position indices, another one).
+MeshBuilder sheet(Vector normal, Material* material,
+                  Vector positionOrderNormal = MeshBuilder::kDecoyNormal) {
     MeshBuilder mesh;
-    mesh.corner(Vector(-8, -8, 0), normal);
-    mesh.corner(Vector(8, -8, 0), normal);
-    mesh.corner(Vector(0, 8, 0), normal);
+    mesh.corner(Vector(-8, -8, 0), normal, {0, 0}, positionOrderNormal);
+    mesh.corner(Vector(8, -8, 0), normal, {0, 0}, positionOrderNormal);
+    mesh.corner(Vector(0, 8, 0), normal, {0, 0}, positionOrderNormal);
     mesh.face(0, 1, 2, material);
     return mesh;
 }
@@ -197,6 +199,29 @@ TEST_F(Cel, CornerShadeFollowsItsNormalAgainstTheLight) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// renderCel looks a corner's normal up by its normal index; renderCombo draws through
+// vertex arrays, so it takes the normal at the corner's position index, for the ramp too.
+TEST_F(Cel, CelShadesByTheNormalIndexComboByThePositionIndex) {
+    // Texel 0 is 0.2, texel 31 is 1, the rest 0.6.
+    writeRamp(lines(32, [](int k) { return k == 0 ? "0.2" : k == 31 ? "1" : "0.6"; }));
+    // Turned away from both lights at its normal index; at its position index, (0, 1, 0):
+    // part way toward renderCel's light and straight at renderCombo's.
+    MeshBuilder mesh = sheet(Vector(0, -1, -2), &white, Vector(0, 1, 0));
+    struct Case {
+        const char* what;
+        void (OBJModel::*draw)();
+        int grey;
+    } cases[] = {{"renderCel", &OBJModel::renderCel, 51},
+                 {"renderCombo", &OBJModel::renderCombo, 255}};
+    for (const Case& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ((*mesh.model).*c.draw)();
+        const auto p = pixelAt(gl, 0, 0);
+        EXPECT_TRUE(sameColor(p, c.grey, c.grey, c.grey)) << c.what << ": " << p.r;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(Cel, ComboRunsFollowTextureNamesAndColoursChangePerFace) {
     writeRamp("0.5\n");
     MeshBuilder none;
@@ -315,6 +340,23 @@ TEST_F(Cel, OutlinesShowAsBlackAroundTheModel) {
             << gl.pixel(32, 32).r << "," << gl.pixel(32, 32).g << "," << gl.pixel(32, 32).b;
         // The silhouette is 3 units out: 24 pixels from the centre.
         EXPECT_NEAR(x, 32 - 24, 2);
+    }
+}
+
+// A square drawn from both sides: the back faces lie exactly on the front ones, so their
+// outline, the diagonal across the middle included, is at the depth already drawn there.
+TEST_F(Cel, OutlinesLyingOnTheDrawnSurfaceShow) {
+    writeRamp("0.5\n");
+    MeshBuilder mesh;
+    mesh.square(-3, -3, 3, 3, 0, &white);
+    mesh.face(0, 2, 1, &white);
+    mesh.face(0, 3, 2, &white);
+    for (auto draw : {&OBJModel::renderCel, &OBJModel::renderCombo}) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ((*mesh.model).*draw)();
+        const auto onDiagonal = pixelAt(gl, 0, 0), aside = pixelAt(gl, 1.5f, -1.5f);
+        EXPECT_TRUE(sameColor(onDiagonal, 0, 0, 0, 10)) << "on the diagonal: " << onDiagonal.r;
+        EXPECT_TRUE(sameColor(aside, 127, 127, 127)) << "beside it: " << aside.r;
     }
 }
 

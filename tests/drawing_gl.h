@@ -13,14 +13,19 @@ inline void lookDownOnto(const GLTestContext&) {
     glLoadIdentity();
 }
 
-// A 1x1 texture of one colour.
+// A 1x1 texture of one colour. Outside the image it shows magenta, which is what a
+// corner gets that takes its texture coordinate from the wrong array (drawing_mesh.h).
 inline GLuint solidTexture(unsigned char r, unsigned char g, unsigned char b) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     const unsigned char texel[4] = {r, g, b, 255};
+    const GLfloat magenta[4] = {1, 0, 1, 1};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, magenta);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     return name;
 }

@@ -1,32 +1,71 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "model/OBJModel.h"
 
-// A model filled by hand. Each corner added gets one index that serves as its
-// position, normal and texture-coordinate index alike.
+// A model filled by hand. Each corner added keeps its position, its normal and its
+// texture coordinate at three different indices, each in a range of its own, and every
+// other entry of the three arrays holds a decoy: a draw that looks a corner up in one
+// array by its index into another finds a normal turned away from the light, a texture
+// coordinate far outside the image, or a position off the view.
 struct MeshBuilder {
-    std::unique_ptr<OBJModel> model = std::make_unique<OBJModel>();
+    static constexpr int kNormalBase = OBJModel::kCapacity / 3;
+    static constexpr int kTextureBase = 2 * OBJModel::kCapacity / 3;
+    static inline const Vector kDecoyPosition{50, 50, 50};
+    static inline const Vector kDecoyNormal{0, 0, -1};
+    static constexpr TexCoord kDecoyTexCoord{-3, -3};
 
-    int corner(Vector position, Vector normal = Vector(0, 0, 1), TexCoord uv = {0, 0}) {
+    struct Corner {
+        int position, normal, texture;
+    };
+
+    std::unique_ptr<OBJModel> model = std::make_unique<OBJModel>();
+    std::vector<Corner> corners;
+
+    MeshBuilder() {
         OBJModel& m = *model;
-        m.vertices[m.vertexCount] = position;
-        m.normals[m.normalCount++] = normal;
-        m.textures[m.textureCount++] = uv;
-        return m.vertexCount++;
+        for (int i = 0; i < OBJModel::kCapacity; i++) {
+            m.vertices[i] = kDecoyPosition;
+            m.normals[i] = kDecoyNormal;
+            m.textures[i] = kDecoyTexCoord;
+        }
+    }
+
+    // A corner's normal and texture coordinate; `positionOrderNormal` is what the normal
+    // array holds at the corner's position index, the normal that a draw through vertex
+    // arrays takes (a decoy unless given).
+    int corner(Vector position, Vector normal = Vector(0, 0, 1), TexCoord uv = {0, 0},
+               Vector positionOrderNormal = kDecoyNormal) {
+        OBJModel& m = *model;
+        const int c = int(corners.size());
+        const Corner added{c, kNormalBase + c, kTextureBase + c};
+        m.vertices[added.position] = position;
+        m.normals[added.position] = positionOrderNormal;
+        m.normals[added.normal] = normal;
+        m.textures[added.texture] = uv;
+        m.vertexCount = c + 1;
+        m.normalCount = added.normal + 1;
+        m.textureCount = added.texture + 1;
+        corners.push_back(added);
+        return c;
     }
 
     int face(int a, int b, int c, Material* material = nullptr) {
         OBJModel& m = *model;
         Face& f = m.faces[m.faceCount];
-        const int corners[3] = {a, b, c};
+        const int ids[3] = {a, b, c};
         for (int k = 0; k < 3; k++) {
-            f.vertex[k] = f.normals[k] = f.texture[k] = corners[k];
+            const Corner& corner = cornerOf(ids[k]);
+            f.vertex[k] = corner.position;
+            f.normals[k] = corner.normal;
+            f.texture[k] = corner.texture;
             f.neighbours[k] = -1;
         }
         f.material = material;
-        f.normal = (m.vertices[a] - m.vertices[c]) * (m.vertices[b] - m.vertices[c]);
+        f.normal = (m.vertices[f.vertex[0]] - m.vertices[f.vertex[2]]) *
+                   (m.vertices[f.vertex[1]] - m.vertices[f.vertex[2]]);
         m.triangleCount++;
         return m.faceCount++;
     }
@@ -56,5 +95,11 @@ struct MeshBuilder {
                         if ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0))
                             m.faces[i].neighbours[e] = j;
                     }
+    }
+
+  private:
+    // Faces made without corners (the lit-flag tests) name corner 0 of an empty mesh.
+    Corner cornerOf(int id) const {
+        return id < int(corners.size()) ? corners[size_t(id)] : Corner{id, id, id};
     }
 };

@@ -101,8 +101,16 @@ TEST_F(Shadows, BracketRestoresSavedStateAndLeavesIdentityAndShadowColour) {
     glColor4f(1, 1, 1, 1);
 
     OBJModel::startShadows();
+    // Only the stencil is written, and sides lying exactly on a surface still count.
     EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(glInt(GL_DEPTH_FUNC), GL_LEQUAL);
+    EXPECT_EQ(glInt(GL_DEPTH_WRITEMASK), GL_FALSE);
+    GLboolean writes[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, writes);
+    EXPECT_FALSE(writes[0] || writes[1] || writes[2] || writes[3]);
+    EXPECT_EQ(glInt(GL_STENCIL_FUNC), GL_ALWAYS);
     MeshBuilder mesh = caster(0, 0, 1, 1, 0, nullptr);
     mesh.model->castShadow();
     // As its second, decrementing replay of the culled sides leaves them.
@@ -171,24 +179,30 @@ TEST_F(Shadows, DarkensExactlyTheShadowedPixelsOnceTo70Percent) {
     // The low caster is a unit square placed by a translation and a scale, as the ball is.
     MeshBuilder low = caster(0, 0, 1, 1, 0, &red);
     const Square lowSquare{-2, 0, 0, 2, 1};
-    MeshBuilder high = caster(-1.5f, 1, 0.5f, 3, 1.5f, &blue);
-    const Square highSquare{-1.5f, 1, 0.5f, 3, 1.5f};
     auto placeLow = [] {
         glLoadIdentity();
         glTranslatef(-2, 0, 1);
         glScalef(2, 2, 2);
     };
+    // The high one is placed by a quarter turn about z, (x, y) to (-y, x): its first
+    // castShadow has to carry the light into the square's own turned coordinates.
+    MeshBuilder high = caster(1, -0.5f, 3, 1.5f, 1.5f, &blue);
+    const Square highSquare{-1.5f, 1, 0.5f, 3, 1.5f};
+    auto placeHigh = [] {
+        glLoadIdentity();
+        glRotatef(90, 0, 0, 1);
+    };
 
     floor.model->render();
     placeLow();
     low.model->render();
-    glLoadIdentity();
+    placeHigh();
     high.model->render();
 
     OBJModel::startShadows();
     placeLow();
     low.model->castShadow();
-    glLoadIdentity();
+    placeHigh();
     high.model->castShadow();
     OBJModel::finishShadows();
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -7,7 +7,9 @@ set -euo pipefail
 source "$(dirname "$0")/support/game_window.sh"
 bundle=$1 out=$2 primaryTitle=$3 surfaceTitle=$4
 
-xdotool mousemove 640 512
+# The pointer at the screen's centre: no tilt, gravity straight down.
+read -r width height < <(xdotool getdisplaygeometry)
+xdotool mousemove $((width / 2)) $((height / 2))
 "$bundle/Tiltwell" >"$out.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT

@@ -36,6 +36,13 @@ class FrameGL : public testing::Test {
         glGenTextures(1, &controller->surfaceTexture);
     }
 
+    static void TearDownTestSuite() {
+        delete controller;
+        controller = nullptr;
+        delete gl;
+        gl = nullptr;
+    }
+
     void SetUp() override { ASSERT_TRUE(gl->valid()); }
 
     // A reflection image: one colour in its middle eighth, another around it.
@@ -126,7 +133,10 @@ class MainPass : public FrameGL {
         Bundle::main().setResourcePath(folder.string());
     }
 
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
+    static void TearDownTestSuite() {
+        std::filesystem::remove_all(folder);
+        FrameGL::TearDownTestSuite();
+    }
 
     void SetUp() override {
         FrameGL::SetUp();

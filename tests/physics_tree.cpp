@@ -30,6 +30,8 @@ class TreeTest : public ::testing::Test {
     std::unique_ptr<OBJModel> model = std::make_unique<OBJModel>();
 };
 
+void onTreeHit(const NewtonBody*, const NewtonBody*, const float*, int, int, const int*) {}
+
 } // namespace
 
 TEST_F(TreeTest, FacesReachTheKitInOrderWithTheirOwnWinding) {
@@ -42,9 +44,11 @@ TEST_F(TreeTest, FacesReachTheKitInOrderWithTheirOwnWinding) {
     addFace(0, 1, 9); // an index past the positions: not read
     addFace(2, 0, 3);
 
-    NewtonCollision* tree = model->newtonCollisionInWorld(world, nullptr);
+    // The caller's callback reaches the kit as it is.
+    NewtonCollision* tree = model->newtonCollisionInWorld(world, onTreeHit);
 
     ASSERT_EQ(model->collision, tree);
+    EXPECT_EQ(tree->treeCallback, &onTreeHit);
     EXPECT_EQ(tree->kind, NewtonCollision::Kind::tree);
     EXPECT_TRUE(tree->built);
     EXPECT_EQ(tree->references, 1);

@@ -37,7 +37,7 @@ fail() {
 start_game() { # <program> <log>
   "$1" >"$2" 2>&1 &
   pid=$!
-  window=$(game_window Tiltwell "$pid" 150) || fail "the game's window did not appear"
+  window=$(game_window Tiltwell "$pid") || fail "the game's window did not appear"
 }
 
 # Prints the ball's position as "x y z".
@@ -105,16 +105,24 @@ sleep 0.5
 # drawn position of the fall (a step behind the true one, which the caller read), and
 # the caller is the physics step. Then stop it again where the next frame but one
 # draws the ball: the first position after the reset.
+# The game steps its world by the time on the clock, and while gdb holds it at the
+# first stop the clock runs on: on a loaded machine that is seconds, and the ball would
+# roll on for all of them in the first step after the reset. So before it goes on, the
+# time of the last step is set to now: the debugger's pause is not game time.
+# The first stop is at the function's first instruction, where its second argument, the
+# matrix, is in rsi whatever the compiler's debug information says of it; the true pose
+# is asked of the kit, as the caller did.
 cat >"$out/at-reset.gdb" <<'GDB'
 set pagination off
-break NewtonBodySetMatrix
+break *NewtonBodySetMatrix
 commands
 silent
 print ball
-print matrix[12]@3
+print ((float*)$rsi)[12]@3
 bt 2
-up
-print matrix[14]
+set $true = (float*) malloc(64)
+call (void) NewtonBodyGetMatrix(ballBody, $true)
+print $true[14]
 disable 1
 break Controller::renderBall
 ignore 2 1
@@ -124,6 +132,7 @@ print ball
 detach
 quit
 end
+set var world_time = currentTime()
 continue
 end
 continue

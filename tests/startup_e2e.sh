@@ -32,12 +32,14 @@ fail() {
 
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true; }
 
-# Waits (at most 10 s) for a window of that title; prints its id.
+# Waits for a window of that title; prints its id.
 wait_window() { game_window "$1" "$pid" || fail "waiting for window \"$1\""; }
 
-# Waits (at most 10 s) for the game to end; sets status to its exit status.
+# Waits (at most 60 s: a loaded machine, or a sanitizer build checking for leaks at exit,
+# can take long) for the game to end; sets status to its exit status.
 wait_exit() {
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     if ! kill -0 "$pid" 2>/dev/null; then
       status=0
       wait "$pid" || status=$?
@@ -46,7 +48,7 @@ wait_exit() {
     fi
     sleep 0.1
   done
-  fail "the game did not end within 10 s"
+  fail "the game did not end within 60 s"
 }
 
 start_game() { # <bundle> <log>
@@ -64,7 +66,8 @@ log=$out/game.log
 start_game "$bundle" "$log"
 primary=$(wait_window Tiltwell)
 surface=$(wait_window "Tiltwell Reflection")
-for _ in $(seq 100); do grep -q '^boundTexture.width = ' "$log" && break; sleep 0.1; done
+deadline=$((SECONDS + 60))
+until grep -q '^boundTexture.width = ' "$log" || ((SECONDS >= deadline)); do sleep 0.1; done
 sleep 1
 
 view=$(window_named surfaceView)

@@ -3,7 +3,6 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "app/Controller.h"
@@ -97,22 +96,22 @@ TEST_F(GLDiagnostics, PixelFormatPrintsFiveAlignedLines) {
     testing::internal::CaptureStderr();
     _LogPixelFormat(format);
     const std::string text = testing::internal::GetCapturedStderr();
-    const std::regex shape("Pixel format:\n"
-                           "    Color bits: (\\d+)\n"
-                           "    Alpha bits: (\\d+)\n"
-                           "    Depth bits: (\\d+)\n"
-                           "  Stencil bits: (\\d+)\n"
-                           "   Accelerated: (\\d+)\n");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(text, m, shape)) << text;
-    const OpenGLPixelFormatAttribute order[] = {OpenGLPFAColorSize, OpenGLPFAAlphaSize,
-                                                OpenGLPFADepthSize, OpenGLPFAStencilSize,
-                                                OpenGLPFAAccelerated};
-    for (int i = 0; i < 5; ++i) {
+    // The five values the format grants, each right of its aligned label.
+    const struct {
+        const char* label;
+        OpenGLPixelFormatAttribute attribute;
+    } lines[] = {{"    Color bits: ", OpenGLPFAColorSize},
+                 {"    Alpha bits: ", OpenGLPFAAlphaSize},
+                 {"    Depth bits: ", OpenGLPFADepthSize},
+                 {"  Stencil bits: ", OpenGLPFAStencilSize},
+                 {"   Accelerated: ", OpenGLPFAAccelerated}};
+    std::string expected = "Pixel format:\n";
+    for (const auto& line : lines) {
         int32_t value = -1;
-        format.getValues(&value, order[i], 0);
-        EXPECT_EQ(m[i + 1].str(), std::to_string(value)) << "line " << i + 1;
+        format.getValues(&value, line.attribute, 0);
+        expected += line.label + std::to_string(value) + "\n";
     }
+    EXPECT_EQ(text, expected);
 }
 
 TEST_F(GLDiagnostics, FormatsGrantAtLeastWhatTheyAsk) {
