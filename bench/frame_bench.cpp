@@ -106,21 +106,30 @@ double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-struct Bench {
-    Drawable primary{mainWidth, mainHeight, true, nullptr};
-    Drawable surface{surfaceSize, surfaceSize, false, &primary.context};
-    PlainCheckBox reflect{1}, shadow{0}, sensor{0};
+// The interface file's controls: reflection on, the sensor off, the default sliders.
+struct Panel {
+    PlainCheckBox reflect{1}, shadow, sensor{0};
     PlainSlider sensitivity{60}, speed{1};
     PlainTextField rate;
-    Controller controller;
-
-    Bench() {
+    explicit Panel(int shadows) : shadow(shadows) {}
+    void wire(Controller& controller) {
         controller.reflectCheck = &reflect;
-        controller.shadowCheck = &shadow; // off while the bracket is timed on its own
+        controller.shadowCheck = &shadow;
         controller.amsCheck = &sensor;
         controller.sensitivitySlider = &sensitivity;
         controller.speedSlider = &speed;
         controller.fpsText = &rate;
+    }
+};
+
+struct Bench {
+    Drawable primary{mainWidth, mainHeight, true, nullptr};
+    Drawable surface{surfaceSize, surfaceSize, false, &primary.context};
+    Panel panel{0}; // shadows off while the bracket is timed on its own
+    Controller controller;
+
+    Bench() {
+        panel.wire(controller);
         controller.primaryContextSize = Size{mainWidth, mainHeight};
         controller.surfaceContextSize = Size{surfaceSize, surfaceSize};
 
@@ -167,11 +176,11 @@ struct Bench {
 
     // A frame as the game draws it, the shadows cast from within the main pass.
     void frame() {
-        shadow.on = 1;
+        panel.shadow.on = 1;
         reflectionPass();
         mainPass();
         GLCheckError();
-        shadow.on = 0;
+        panel.shadow.on = 0;
     }
 
     void writeImages(const std::string& dir, int randomCount) {
@@ -300,18 +309,11 @@ struct GameWindow {
 // frame takes the next pose.
 void timeGameFrames(int frames) {
     GameWindow primary(0, mainWidth, mainHeight), surface(mainWidth + 20, surfaceSize, surfaceSize);
-    PlainCheckBox reflect(1), shadow(1), sensor(0);
-    PlainSlider sensitivity(60), speed(1);
-    PlainTextField rate;
+    Panel panel(1);
     Controller controller;
     controller.primaryWindow = &primary.window;
     controller.surfaceWindow = &surface.window;
-    controller.reflectCheck = &reflect;
-    controller.shadowCheck = &shadow;
-    controller.amsCheck = &sensor;
-    controller.sensitivitySlider = &sensitivity;
-    controller.speedSlider = &speed;
-    controller.fpsText = &rate;
+    panel.wire(controller);
     controller.applicationDidFinishLaunching(nullptr);
     if (!controller.primaryContext) {
         std::fprintf(stderr, "frame-bench: the game's start-up made no context\n");
