@@ -4,10 +4,12 @@
 #   bench/game_fps.sh [-s seconds] [-r rounds] [-o dir] entry...
 # An entry is name=bundle-dir, optionally followed by ,noreflect and/or ,noshadows (the
 # interface file of a copy of the bundle starts that check box off), or the word neverball
-# (its easy level at 640x480). Each round runs every entry once, one after the other, with
-# the pointer at the screen's centre; the first two seconds of a run are dropped. Prints,
-# per entry, the median frame rate of each run and the range over the runs. With -o, the
-# HUD dumps and a screenshot of each entry's last run are kept in that folder.
+# (its easy level at 640x480). Each round runs every entry once, one after the other, each
+# round starting one entry further on, with the pointer at the screen's centre; the first
+# two seconds of a run are dropped. Prints, per entry, the median frame rate of each run and
+# the range over the runs, and with a neverball entry each other entry's frame rate over
+# Neverball's round by round. With -o, the HUD dumps and a screenshot of each entry's last
+# run are kept in that folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -65,12 +67,16 @@ for entry in "$@"; do
   fi
 done
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2 }'; }
+median() { # [decimals]
+  sort -g | awk -v d="${1:-1}" '{ v[NR] = $1 }
+    END { if (NR) printf "%.*f", d, (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2 }'
+}
 
 xdotool mousemove 640 512
 declare -A results
 for round in $(seq "$rounds"); do
-  for i in "${!names[@]}"; do
+  for k in "${!names[@]}"; do
+    i=$(((k + round - 1) % ${#names[@]}))
     name=${names[$i]} hud=$work/hud-$round-$i
     mkdir -p "$hud"
     GALLIUM_HUD=fps GALLIUM_HUD_DUMP_DIR=$hud GALLIUM_HUD_PERIOD=1 \
@@ -92,3 +98,18 @@ for name in "${names[@]}"; do
     awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }')
   printf '%-14s fps per run:%s  range %s\n' "$name" "$runs" "$range"
 done
+
+# Against Neverball, round by round: the machine's drift between rounds cancels.
+if [[ -n "${results[neverball]:-}" ]]; then
+  read -ra reference <<<"${results[neverball]}"
+  for name in "${names[@]}"; do
+    [[ $name == neverball ]] && continue
+    read -ra runs <<<"${results[$name]}"
+    ratios=$(for r in "${!runs[@]}"; do
+      [[ ${runs[$r]} == none || ${reference[$r]} == none ]] && continue
+      awk -v a="${runs[$r]}" -v b="${reference[$r]}" 'BEGIN { printf "%.2f\n", a / b }'
+    done)
+    printf '%-14s / neverball per round: %s  median %s\n' "$name" "$(echo $ratios)" \
+      "$(median 2 <<<"$ratios")"
+  done
+fi
