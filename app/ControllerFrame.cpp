@@ -33,23 +33,13 @@ void placeCamera(bool sensorMode, Size viewSize) {
 
 } // namespace
 
-void castSceneShadows() {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    OBJModel::startShadows();
-    model->castShadow();
-    glTranslatef(ball[0], ball[1], ball[2]);
-    glScalef(radius, radius, radius);
-    sphereModel->castShadow();
-    OBJModel::finishShadows();
-}
-
 void Controller::timerFired(Timer*) {
     if (reflectCheck->state() == 1) {
         surfaceContext->makeCurrentContext();
         renderReflection();
         GLCheckError();
-        glFinish();
+        // No wait for the drawing here: the flush copies the drawable into the ball's
+        // texture only once the drawing is done.
         glBindTexture(GL_TEXTURE_2D, 0);
         surfaceContext->flushBuffer();
         GLCheckError();
@@ -88,9 +78,12 @@ void Controller::render() {
     glEnable(GL_BLEND);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
-    model->render();
+    model->renderRecorded();
     renderBall();
 
-    if (shadowCheck->state() == 1)
+    if (shadowCheck->state() == 1) {
+        // The renderer gets on with the maze and the ball while the volumes are sent.
+        glFlush();
         castSceneShadows();
+    }
 }

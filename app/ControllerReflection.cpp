@@ -57,7 +57,7 @@ void Controller::renderReflection() {
 
     lightScene(light_ambient, light_diffuse, light_specular, light_position);
 
-    model->render();
+    model->renderRecorded();
 }
 
 void Controller::renderBall() {

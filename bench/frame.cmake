@@ -1,7 +1,8 @@
-# Whole-frame timing of the drawing passes; run by hand under Xvfb (see the source).
-add_executable(frame-bench frame_bench.cpp)
-target_link_libraries(frame-bench PRIVATE tiltwell-app Qt6::Gui Qt6::OpenGL)
-target_compile_definitions(frame-bench PRIVATE
-  TILTWELL_RESOURCES_DIR="${TILTWELL_RESOURCES_DIR}")
-add_dependencies(frame-bench tiltwell-resources)
-tiltwell_warnings(frame-bench)
+# The frame bench over fixed poses, and the picture comparison beside it; run by hand under
+# Xvfb (see the sources, and frame_compare.sh for a run against another tree).
+include(frame_bench.cmake)
+tiltwell_frame_bench(frame-bench ${PROJECT_SOURCE_DIR}/resources)
+
+add_executable(image-compare image_compare.cpp)
+target_link_libraries(image-compare PRIVATE Qt6::Gui)
+tiltwell_warnings(image-compare)

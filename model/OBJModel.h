@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include "MTLLoader.h"
+#include "ShadowVolume.h"
 #include "Vector.h"
 #include "physics/Newton.h"
 
@@ -62,6 +63,10 @@ class OBJModel {
     // Drawing by material
     void render();
     void renderCache();
+    // Draws what render sends, recorded into a display list on the first call and replayed
+    // from then on: for a model whose faces and materials no longer change. Without a list
+    // name it draws as render does.
+    void renderRecorded();
 
     // Cel shading
     void createShaderTexture();
@@ -73,12 +78,27 @@ class OBJModel {
     void doShadowPass(Vector* light);
     static void startShadows();
     static void finishShadows();
+    // What the frame promises the casts that follow: nothing below this world height receives
+    // a shadow, and the eye looks down on everything that does. Each volume is then counted
+    // only over the window rectangles of its parts above that height (within the scissor box
+    // while the scissor test is on). NaN, as at start, withdraws the promise.
+    static void setShadowReceiverFloor(float height);
 
     // Static collision tree of all faces, built on the first request.
     NewtonCollision* newtonCollisionInWorld(const NewtonWorld* world,
                                             NewtonTreeCollisionCallback callback);
 
   private:
+    GLuint recordedList = 0;
+    // The volume once more, in lists of nearby strips.
+    struct ShadowPiece {
+        GLuint list;
+        std::vector<ShadowStrip> strips;
+    };
+    std::vector<ShadowPiece> shadowPieces;
+    void buildShadowPieces(Vector light);
+    void replayShadowVolume();
+    void countShadowPieces();
     // Libraries replaced by a later "mtllib": earlier faces still point into them.
     std::vector<std::unique_ptr<MTLLoader>> replacedLoaders;
 };

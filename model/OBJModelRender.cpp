@@ -51,6 +51,20 @@ void OBJModel::render() {
     }
 }
 
+void OBJModel::renderRecorded() {
+    if (recordedList == 0) {
+        recordedList = glGenLists(1);
+        if (recordedList == 0) {
+            render();
+            return;
+        }
+        glNewList(recordedList, GL_COMPILE);
+        render();
+        glEndList();
+    }
+    glCallList(recordedList);
+}
+
 // No list has been compiled while the name is 0, and calling list 0 is an error.
 void OBJModel::renderCache() {
     if (model != 0)

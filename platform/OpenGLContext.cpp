@@ -156,28 +156,80 @@ void OpenGLContext::Impl::copyIntoTiedTexture() {
     glActiveTexture(GLenum(activeUnit));
 }
 
-// A blit into a framebuffer holding the texture, with the rows reversed, so that the
-// drawable's top row lands in texture row 0: a tied texture reads the way image textures
-// do (t = 0 at the top), and the mirror ball shows the floor below it.
+namespace {
+
+// Where a context's copies into tied textures reverse their rows: an image of the context's
+// own that nothing samples. A texture that has been a render target makes the next draw
+// that samples it wait for the whole frame drawn so far, so the tied texture only ever
+// receives a plain copy.
+class TieStaging : public QObject {
+  public:
+    static TieStaging& of(QOpenGLContext* context) {
+        auto* staging = context->findChild<TieStaging*>(QString(), Qt::FindDirectChildrenOnly);
+        return staging ? *staging : *new TieStaging(context);
+    }
+
+    // Binds the staging framebuffer for drawing, sized width x height.
+    GLuint bindForDrawing(QOpenGLExtraFunctions* gl, int width, int height) {
+        if (!framebuffer) {
+            gl->glGenFramebuffers(1, &framebuffer);
+            gl->glGenRenderbuffers(1, &renderbuffer);
+        }
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        if (width != this->width || height != this->height) {
+            GLint bound = 0;
+            glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+            gl->glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+            gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            gl->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(bound));
+            gl->glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_RENDERBUFFER, renderbuffer);
+            this->width = width;
+            this->height = height;
+        }
+        return framebuffer;
+    }
+
+  private:
+    explicit TieStaging(QOpenGLContext* context) : QObject(context) {
+        connect(context, &QOpenGLContext::aboutToBeDestroyed, this, &TieStaging::release,
+                Qt::DirectConnection);
+    }
+
+    // A context that is not current when it goes takes its framebuffer with it.
+    void release() {
+        auto* context = static_cast<QOpenGLContext*>(parent());
+        if (QOpenGLContext::currentContext() != context || !framebuffer)
+            return;
+        context->extraFunctions()->glDeleteFramebuffers(1, &framebuffer);
+        context->extraFunctions()->glDeleteRenderbuffers(1, &renderbuffer);
+        framebuffer = renderbuffer = 0;
+    }
+
+    GLuint framebuffer = 0, renderbuffer = 0;
+    int width = 0, height = 0;
+};
+
+} // namespace
+
+// The rows are reversed on the way, so that the drawable's top row lands in texture row 0:
+// a tied texture reads the way image textures do (t = 0 at the top), and the mirror ball
+// shows the floor below it.
 void copyFramebufferIntoTexture(GLenum target, int width, int height) {
     QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (!current)
+    if (!current || width <= 0 || height <= 0)
         return;
     QOpenGLExtraFunctions* gl = current->extraFunctions();
-    GLint texture = 0, source = 0, destination = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    GLint source = 0, destination = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &source);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &destination);
-    GLuint copy = 0;
-    gl->glGenFramebuffers(1, &copy);
-    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy);
-    gl->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, GLuint(texture),
-                               0);
+    const GLuint staging = TieStaging::of(current).bindForDrawing(gl, width, height);
     gl->glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, staging);
+    glCopyTexSubImage2D(target, 0, 0, 0, 0, 0, width, height);
     gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(destination));
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(source));
-    gl->glDeleteFramebuffers(1, &copy);
 }
 
 void OpenGLContext::createTexture(GLenum target, View* view, GLenum internalFormat) {

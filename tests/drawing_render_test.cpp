@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,44 @@ TEST_F(Render, FacesWithoutMaterialAreDrawnPlainInNeutralGrey) {
     EXPECT_TRUE(sameColor(pixelAt(gl, -3, 0), 178, 178, 178)) << pixelAt(gl, -3, 0);
     EXPECT_TRUE(sameColor(pixelAt(gl, -1, 0), 0, 255, 0)) << pixelAt(gl, -1, 0);
     EXPECT_TRUE(sameColor(pixelAt(gl, 1, 0), 178, 178, 178)) << pixelAt(gl, 1, 0);
+}
+
+// The state render leaves, as a caller sees it.
+struct LeftState {
+    bool texturing;
+    GLint bound;
+    GLfloat colour[4], reflectance[4];
+    static LeftState read() {
+        LeftState s{bool(glIsEnabled(GL_TEXTURE_2D)), glInt(GL_TEXTURE_BINDING_2D), {}, {}};
+        glGetFloatv(GL_CURRENT_COLOR, s.colour);
+        glGetMaterialfv(GL_BACK, GL_DIFFUSE, s.reflectance);
+        return s;
+    }
+    bool operator==(const LeftState& o) const {
+        return texturing == o.texturing && bound == o.bound &&
+               std::equal(colour, colour + 4, o.colour) &&
+               std::equal(reflectance, reflectance + 4, o.reflectance);
+    }
+};
+
+TEST_F(Render, RecordedDrawingShowsAndLeavesWhatRenderDoes) {
+    MeshBuilder mesh = squares({&textured, &plain, &textured, &other});
+    const GLint callersTexture = glInt(GL_TEXTURE_BINDING_2D);
+    mesh.model->render();
+    const std::vector<unsigned char> drawn = gl.readPixels();
+    const LeftState left = LeftState::read();
+
+    // The first call records and draws, later ones replay, each from the caller's state.
+    for (int call = 0; call < 2; call++) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, GLuint(callersTexture));
+        glColor3f(0.5f, 0.5f, 0.5f);
+        mesh.model->renderRecorded();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_TRUE(gl.readPixels() == drawn) << "call " << call;
+        EXPECT_TRUE(LeftState::read() == left) << "call " << call;
+    }
 }
 
 TEST_F(Render, EmptyModelAndCacheDrawNothingAndChangeNothing) {

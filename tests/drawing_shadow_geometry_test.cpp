@@ -116,3 +116,51 @@ TEST(ShadowStrips, NothingLitGivesNoStrips) {
     MeshBuilder empty;
     EXPECT_TRUE(silhouetteStrips(*empty.model, Vector(0, 0, -1)).empty());
 }
+
+TEST(ShadowStrips, GroupsHoldEveryStripOnceAndKeepFarApartStripsApart) {
+    // Sixty strips about (-10, -10) and sixty about (10, 10), in turn.
+    std::vector<ShadowStrip> strips;
+    for (int i = 0; i < 120; i++) {
+        const float at = i % 2 ? 10.0f : -10.0f, step = 0.01f * float(i);
+        const Vector a(at + step, at, 0), b(at + step, at + 0.5f, 0), sweep(0, 0, -100);
+        strips.push_back({{a, a + sweep, b, b + sweep}});
+    }
+    const auto groups = groupNearbyStrips(strips);
+    size_t total = 0;
+    for (const auto& group : groups) {
+        total += group.size();
+        for (const ShadowStrip& s : group)
+            EXPECT_EQ(s.corner[0].x < 0, group[0].corner[0].x < 0) << "a group mixes the two";
+    }
+    EXPECT_EQ(total, strips.size());
+    EXPECT_GE(groups.size(), 2u);
+    EXPECT_TRUE(groupNearbyStrips({}).empty());
+}
+
+TEST(ShadowStrips, WindowBoundsOfAStripHoldOnlyItsPartAboveAHeight) {
+    // Clip coordinates are the points' own x and y: the view spans -1 to 1 both ways.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int viewport[4] = {0, 0, 100, 100};
+    // The edge from (-0.5, 0.3) to (0.5, 0.3) at height 1, swept 100 units down and 1 along -y.
+    const Vector a(-0.5f, 0.3f, 1), b(0.5f, 0.3f, 1), sweep(0, -1, -100);
+    const ShadowStrip strip{{a, a + sweep, b, b + sweep}};
+    struct Case {
+        float height;
+        int rect[4];
+    } cases[] = {
+        {0, {24, 63, 52, 3}},     // down to y 0.29, window rows 64.5 to 65
+        {-200, {24, 14, 52, 52}}, // the whole strip, down to y -0.7
+    };
+    for (const Case& c : cases) {
+        WindowBounds bounds(identity, viewport);
+        addStripAbove(bounds, strip, identity, c.height);
+        ASSERT_TRUE(bounds.bounded());
+        int rect[4];
+        bounds.rect(rect);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(rect[i], c.rect[i]) << "height " << c.height << " element " << i;
+    }
+    WindowBounds below(identity, viewport);
+    addStripAbove(below, strip, identity, 2);
+    EXPECT_TRUE(below.bounded() && below.empty());
+}

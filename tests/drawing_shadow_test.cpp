@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,11 @@ TEST_F(Shadows, BracketRestoresSavedStateAndLeavesIdentityAndShadowColour) {
     EXPECT_EQ(glInt(GL_STENCIL_FUNC), GL_ALWAYS);
     MeshBuilder mesh = caster(0, 0, 1, 1, 0, nullptr);
     mesh.model->castShadow();
+    // As its second, decrementing replay of the culled sides leaves them.
+    EXPECT_EQ(glInt(GL_FRONT_FACE), GL_CW);
+    EXPECT_EQ(glInt(GL_STENCIL_PASS_DEPTH_PASS), GL_DECR);
+    EXPECT_EQ(glInt(GL_STENCIL_BACK_PASS_DEPTH_PASS), GL_DECR);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     OBJModel::finishShadows();
 
     for (GLenum which : {GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX}) {
@@ -249,6 +257,140 @@ TEST_F(Shadows, DarkensExactlyTheShadowedPixelsOnceTo70Percent) {
     EXPECT_GT(checked[0], 1000);
     EXPECT_GT(checked[1], 100);
     EXPECT_GT(checked[2], 20);
+}
+
+} // namespace
+
+namespace {
+
+// A ray that enters a volume through one side and leaves it through another above the
+// floor ends at 0, whichever of the two sides the caster's faces list first; and so does
+// one that enters where the volume is open and leaves through a side.
+TEST_F(Shadows, ARayThatLeavesTheVolumeAboveTheFloorIsNotDarkened) {
+    Material floorGrey;
+    floorGrey.diffuseColor = {200 / 255.0f, 200 / 255.0f, 200 / 255.0f};
+    floorGrey.textureMap = kNoTexture;
+    MeshBuilder floor = caster(-4, -4, 4, 4, 0, &floorGrey);
+
+    // The square x -1.5..0.5, y 1..3 at height 1.5, its faces in either order. The light
+    // sweeps it along (0.75, -1) as it drops: the sides of the edges x = 0.5 and y = 1 lead,
+    // those of x = -1.5 and y = 3 trail.
+    for (bool trailingFirst : {false, true}) {
+        MeshBuilder high;
+        const int a = high.corner(Vector(-1.5f, 1, 1.5f)), b = high.corner(Vector(0.5f, 1, 1.5f));
+        const int c = high.corner(Vector(0.5f, 3, 1.5f)), d = high.corner(Vector(-1.5f, 3, 1.5f));
+        if (trailingFirst) {
+            high.face(a, c, d);
+            high.face(a, b, c);
+        } else {
+            high.face(a, b, c);
+            high.face(a, c, d);
+        }
+        high.linkNeighbours();
+        lookDownOnto(gl); // the bracket leaves both matrices at identity
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        floor.model->render();
+        OBJModel::startShadows();
+        high.model->castShadow();
+        OBJModel::finishShadows();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        struct Probe {
+            float x, y;
+            int count;
+        } probes[] = {
+            {0.8f, 2.0f, 0}, // enters at height 1.1 through x = 0.5, leaves at 0.5 through y = 3
+            {0.5f, 0.5f, 1}, // on the floor in the shadow
+            // The caster itself is not drawn: this ray slips in through its open top and
+            // leaves at height 1.37 through x = -1.5, a side facing away.
+            {-1.4f, 1.2f, 0},
+        };
+        for (const Probe& p : probes) {
+            const int px = int((p.x + 4) / 8 * gl.width()), py = int((p.y + 4) / 8 * gl.height());
+            unsigned char stencil = 255;
+            glReadPixels(px, py, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+            EXPECT_EQ(stencil, p.count)
+                << "at " << p.x << ", " << p.y << ", trailing first " << trailingFirst;
+            const int grey = p.count ? 200 * 7 / 10 : 200;
+            EXPECT_TRUE(sameColor(pixelAt(gl, p.x, p.y), grey, grey, grey))
+                << "at " << p.x << ", " << p.y << ", trailing first " << trailingFirst;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<unsigned char> stencilOf(const GLTestContext& gl) {
+    std::vector<unsigned char> stencil(size_t(gl.width()) * gl.height());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, gl.width(), gl.height(), GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    return stencil;
+}
+
+// Promised that nothing below the floor receives a shadow, the casts count only where the
+// volumes' parts above it fall: every count stays as it was, and so does the scissor.
+TEST_F(Shadows, APromisedReceiverFloorKeepsEveryCountAndTheScissorBox) {
+    Material grey;
+    grey.diffuseColor = {0.8f, 0.8f, 0.8f};
+    grey.textureMap = kNoTexture;
+    MeshBuilder floor = caster(-4, -4, 4, 4, 0, &grey);
+    // Casters of many strips, so that each is counted in several pieces.
+    auto tiles = [&](float x0, float y0, float span, float z) {
+        MeshBuilder mesh;
+        const float step = span / 5;
+        for (int i = 0; i < 5; i++)
+            for (int j = 0; j < 5; j++)
+                mesh.square(x0 + i * step, y0 + j * step, x0 + (i + 0.75f) * step,
+                            y0 + (j + 0.75f) * step, z, &grey);
+        mesh.linkNeighbours();
+        return mesh;
+    };
+    MeshBuilder low = tiles(0, 0, 1, 0);
+    MeshBuilder high = tiles(-1.5f, 1, 2, 1.5f);
+    auto placeLow = [] {
+        glLoadIdentity();
+        glTranslatef(-2, 0, 1);
+        glScalef(2, 2, 2);
+    };
+    auto count = [&](float receiverFloor) {
+        lookDownOnto(gl);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        OBJModel::startShadows();
+        OBJModel::setShadowReceiverFloor(receiverFloor);
+        placeLow();
+        low.model->castShadow();
+        glLoadIdentity();
+        high.model->castShadow();
+        OBJModel::setShadowReceiverFloor(NAN);
+        OBJModel::finishShadows();
+        return stencilOf(gl);
+    };
+    floor.model->render();
+    placeLow();
+    low.model->render();
+    glLoadIdentity();
+    high.model->render();
+
+    const GLint callersBox[4] = {3, 5, 50, 40};
+    for (bool scissored : {false, true}) {
+        if (scissored) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(callersBox[0], callersBox[1], callersBox[2], callersBox[3]);
+        }
+        const std::vector<unsigned char> whole = count(NAN);
+        const std::vector<unsigned char> promised = count(-0.05f);
+        EXPECT_TRUE(promised == whole) << "scissored " << scissored;
+        EXPECT_GT(std::count(whole.begin(), whole.end(), 1), 50) << "scissored " << scissored;
+        EXPECT_EQ(bool(glIsEnabled(GL_SCISSOR_TEST)), scissored);
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        for (int i = 0; scissored && i < 4; i++)
+            EXPECT_EQ(box[i], callersBox[i]) << "element " << i;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace

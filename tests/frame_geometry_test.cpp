@@ -1,10 +1,13 @@
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "app/BallFrame.h"
 #include "app/Camera.h"
 #include "app/Controller.h"
+#include "app/SceneShadows.h"
+#include "model/OBJModel.h"
 
 namespace {
 
@@ -80,6 +83,42 @@ TEST(Camera, EyeReadBackFromTheLastRowOfTheProjection) {
     float back[3];
     eyeFromProjection(m, back);
     expectNear3(back, eye, 1e-5f);
+}
+
+TEST(ShadowReceivers, HoldTheMazeAndTheWholeBall) {
+    auto maze = std::make_unique<OBJModel>();
+    maze->vertices[0] = Vector(-5, -5, -0.3f);
+    maze->vertices[1] = Vector(5, 5, 0.6f);
+    maze->vertexCount = 2;
+    const float falling[3] = {6, 0, -2};
+    for (float radius : {0.4f, -0.4f}) {
+        const WorldBox box = shadowReceivers(*maze, falling, radius);
+        const float lo[3] = {-5, -5, -2.4f}, hi[3] = {6.4f, 5, 0.6f};
+        expectNear3(box.lo, lo, 1e-6f);
+        expectNear3(box.hi, hi, 1e-6f);
+    }
+}
+
+TEST(ShadowReceivers, WindowRectangleHoldsTheBoxAPixelWider) {
+    // Clip coordinates: x and y as they are, and w = -z, the eye at the origin.
+    const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0};
+    const int viewport[4] = {10, 20, 100, 100};
+    struct Case {
+        const char* name;
+        WorldBox box;
+        bool bounded;
+        int rect[4];
+    } cases[] = {
+        {"in view", {{-0.5f, -0.25f, -2}, {0.5f, 0.5f, -1}}, true, {34, 56, 52, 40}},
+        {"beyond the viewport", {{-4, -4, -2}, {4, 0.13f, -1}}, true, {10, 20, 100, 58}},
+        {"reaching behind the eye", {{-0.5f, -0.5f, -1}, {0.5f, 0.5f, 1}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        int rect[4] = {};
+        EXPECT_EQ(windowRectOf(c.box, perspective, viewport, rect), c.bounded) << c.name;
+        for (int i = 0; c.bounded && i < 4; ++i)
+            EXPECT_EQ(rect[i], c.rect[i]) << c.name << " element " << i;
+    }
 }
 
 struct FrameCase {

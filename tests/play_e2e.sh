@@ -111,12 +111,17 @@ sleep 0.5
 # time of the last step is set to now: the debugger's pause is not game time.
 # The first stop is at the function's first instruction, where its second argument, the
 # matrix, is in rsi whatever the compiler's debug information says of it; the true pose
-# is asked of the kit, as the caller did.
+# is asked of the kit, as the caller did. The window shows before the scene is set up, so
+# on a loaded machine the first call can still be the start-up's own placing of the ball:
+# that one is passed over.
 cat >"$out/at-reset.gdb" <<'GDB'
 set pagination off
 break *NewtonBodySetMatrix
 commands
 silent
+if $_any_caller_matches(".*initScene", 3)
+continue
+end
 print ball
 print ((float*)$rsi)[12]@3
 bt 2
