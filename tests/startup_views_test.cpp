@@ -82,7 +82,26 @@ class SharedContexts : public testing::Test {
         primary.createTexture(GL_TEXTURE_2D, &surfaceWindow.view, GL_RGBA);
     }
     void TearDown() override { OpenGLContext::clearCurrentContext(); }
+
+    struct DrawnView {
+        OpenGLContext* context;
+        TestWindow* window;
+        const char* name;
+    };
+    std::array<DrawnView, 2> bothViews() {
+        return {{{&primary, &primaryWindow, "primary"}, {&surface, &surfaceWindow, "surface"}}};
+    }
 };
+
+// What xdotool windowclose does: another X client destroys the window, and waits until
+// the server has done it.
+void destroyByAnotherProgram(const TestWindow& window) {
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_destroy_window(other, xcb_window_t(window.window.winId()));
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    xcb_disconnect(other);
+}
 
 TEST_F(SharedContexts, TextureTakesTheViewsSize) {
     GLint width = -1, height = -1;
@@ -140,11 +159,7 @@ TEST_F(SharedContexts, FlushOfAnotherViewLeavesTheTextureAlone) {
 }
 
 TEST_F(SharedContexts, FlushShowsTheFrameOnScreen) {
-    struct Case {
-        OpenGLContext* context;
-        TestWindow* window;
-    };
-    for (const Case& c : {Case{&primary, &primaryWindow}, Case{&surface, &surfaceWindow}}) {
+    for (const DrawnView& c : bothViews()) {
         c.context->makeCurrentContext();
         clearTo(0, 0, 1);
         c.context->flushBuffer();
@@ -155,8 +170,7 @@ TEST_F(SharedContexts, FlushShowsTheFrameOnScreen) {
                                 .toImage()
                                 .convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(shot.isNull());
-        EXPECT_EQ(shot.pixel(5, 5), qRgb(0, 0, 255))
-            << (c.context == &primary ? "primary" : "surface");
+        EXPECT_EQ(shot.pixel(5, 5), qRgb(0, 0, 255)) << c.name;
     }
 }
 
@@ -165,12 +179,7 @@ TEST_F(SharedContexts, AViewWhoseWindowAnotherProgramDestroyedIsDrawnNoMore) {
     ASSERT_EQ(OpenGLContext::currentContext(), &surface);
     EXPECT_FALSE(OpenGLContext::currentSurfaceGone());
 
-    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(other));
-    xcb_destroy_window(other, xcb_window_t(surfaceWindow.window.winId()));
-    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // done
-
-    xcb_disconnect(other);
+    destroyByAnotherProgram(surfaceWindow);
 
     EXPECT_TRUE(OpenGLContext::currentSurfaceGone());
     EXPECT_TRUE(surfaceWindow.view.surfaceLost());
@@ -185,21 +194,12 @@ TEST_F(SharedContexts, AViewWhoseWindowAnotherProgramDestroyedIsDrawnNoMore) {
 // The game learns of a destroyed window only from the next event it reads; the frames
 // drawn before then go to a window that is gone, and must neither fault nor fail.
 TEST_F(SharedContexts, FramesDrawnBeforeTheGameHearsItsWindowIsGoneDoNoHarm) {
-    struct Case {
-        OpenGLContext* context;
-        TestWindow* window;
-    };
-    for (const Case& c : {Case{&primary, &primaryWindow}, Case{&surface, &surfaceWindow}}) {
+    for (const DrawnView& c : bothViews()) {
         c.context->makeCurrentContext();
         clearTo(0, 0, 1);
         c.context->flushBuffer();
         glFinish();
-
-        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(other));
-        xcb_destroy_window(other, xcb_window_t(c.window->window.winId()));
-        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
-        xcb_disconnect(other);
+        destroyByAnotherProgram(*c.window);
 
         for (int frame = 0; frame < 3; ++frame) {
             c.context->makeCurrentContext();
@@ -211,8 +211,7 @@ TEST_F(SharedContexts, FramesDrawnBeforeTheGameHearsItsWindowIsGoneDoNoHarm) {
             glEnd();
             c.context->flushBuffer();
             glFinish();
-            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR))
-                << (c.context == &primary ? "primary" : "surface") << " frame " << frame;
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name << " frame " << frame;
         }
     }
 }
